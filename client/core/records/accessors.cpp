@@ -1,0 +1,175 @@
+#include "records/accessors.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vantrel {
+namespace {
+
+// Calls `visit` on each present, non-null value in key order (each key, then its snake_case
+// spelling); stops when `visit` returns true.
+template <typename Visit>
+void visitValues(const Json& object, Keys keys, Visit&& visit) {
+  if (!object.is_object()) return;
+  for (std::string_view key : keys) {
+    const std::string camel(key);
+    const std::string snake = snakeCase(key);
+    for (const std::string* name : {&camel, &snake}) {
+      if (name == &snake && snake == camel) break;
+      auto it = object.find(*name);
+      if (it == object.end() || it->is_null()) continue;
+      if (visit(*it)) return;
+    }
+  }
+}
+
+std::string trim(std::string_view text) {
+  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string numberText(double number) {
+  if (std::isnan(number)) return "NaN";
+  if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
+  if (number == std::floor(number) && std::fabs(number) < 1e21) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    return text;
+  }
+  return Json(number).dump();  // shortest text that reads back as the same double
+}
+
+// Number(text) of a script: blank → 0, decimal or hexadecimal literal, else NaN.
+double textToNumber(const std::string& raw) {
+  const std::string text = trim(raw);
+  if (text.empty()) return 0;
+  if (text == "Infinity" || text == "+Infinity") return INFINITY;
+  if (text == "-Infinity") return -INFINITY;
+  char* end = nullptr;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    const unsigned long long value = std::strtoull(text.c_str() + 2, &end, 16);
+    return *end == '\0' ? static_cast<double>(value) : NAN;
+  }
+  for (char c : text) {  // strtod also takes "inf", "nan" and hex floats; a script does not
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != 'e' && c != 'E' &&
+        c != '+' && c != '-') {
+      return NAN;
+    }
+  }
+  const double value = std::strtod(text.c_str(), &end);
+  return *end == '\0' ? value : NAN;
+}
+
+double toNumber(const Json& value) {
+  if (value.is_null()) return 0;
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return textToNumber(value.get<std::string>());
+  if (value.is_array()) {
+    if (value.empty()) return 0;
+    if (value.size() == 1) return textToNumber(jsonToText(value[0]));
+  }
+  return NAN;
+}
+
+}  // namespace
+
+std::string snakeCase(std::string_view key) {
+  std::string snake;
+  snake.reserve(key.size() + 4);
+  for (char c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      snake += '_';
+      snake += static_cast<char>(c - 'A' + 'a');
+    } else {
+      snake += c;
+    }
+  }
+  return snake;
+}
+
+std::string jsonToText(const Json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  if (value.is_number_integer()) return value.dump();
+  if (value.is_number()) return numberText(value.get<double>());
+  if (value.is_array()) {
+    std::string text;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (i) text += ',';
+      if (!value[i].is_null()) text += jsonToText(value[i]);
+    }
+    return text;
+  }
+  return "[object Object]";
+}
+
+std::optional<Json> dataValue(const Json& data, Keys keys) {
+  std::optional<Json> found;
+  visitValues(data, keys, [&](const Json& value) {
+    found = value;
+    return true;
+  });
+  return found;
+}
+
+std::optional<Json> dataValue(const Record& record, Keys keys) {
+  return dataValue(record.parsedData(), keys);
+}
+
+std::string dataText(const Record& record, Keys keys) {
+  const auto value = dataValue(record, keys);
+  return value ? trim(jsonToText(*value)) : "";
+}
+
+std::string fieldText(const Json& object, Keys keys) {
+  std::string found;
+  visitValues(object, keys, [&](const Json& value) {
+    found = trim(jsonToText(value));
+    return !found.empty();
+  });
+  return found;
+}
+
+double fieldNumber(const Json& object, Keys keys) {
+  // A null value stops the search with 0, so visit nulls too.
+  if (!object.is_object()) return 0;
+  for (std::string_view key : keys) {
+    const std::string camel(key);
+    const std::string snake = snakeCase(key);
+    for (const std::string* name : {&camel, &snake}) {
+      if (name == &snake && snake == camel) break;
+      auto it = object.find(*name);
+      if (it == object.end()) continue;
+      const double number = toNumber(*it);
+      if (std::isfinite(number)) return number;
+    }
+  }
+  return 0;
+}
+
+std::vector<std::string> fieldList(const Json& object, Keys keys) {
+  std::vector<std::string> list;
+  visitValues(object, keys, [&](const Json& value) {
+    if (!value.is_array()) return false;
+    for (const auto& item : value) {
+      std::string text = item.is_null() ? "" : trim(jsonToText(item));
+      if (!text.empty()) list.push_back(std::move(text));
+    }
+    return true;
+  });
+  return list;
+}
+
+std::string recordCreatedAt(const Record& record) {
+  std::string createdAt = fieldText(record.parsedData(), {"createdAt"});
+  return createdAt.empty() ? record.clientUpdatedAt : createdAt;
+}
+
+}  // namespace vantrel

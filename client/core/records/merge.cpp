@@ -1,0 +1,173 @@
+#include "records/merge.h"
+
+#include <algorithm>
+
+#include "support/user_error.h"
+
+namespace vantrel {
+
+PulledChange pulledChangeFromJson(const Json& json) {
+  auto invalid = [] { throw UserError("Enregistrement local illisible.", "invalid_record"); };
+  if (!json.is_object()) invalid();
+  auto text = [&](const char* key) -> std::string {
+    auto it = json.find(key);
+    if (it == json.end() || it->is_null()) return "";
+    if (!it->is_string()) invalid();
+    return it->get<std::string>();
+  };
+  PulledChange change;
+  change.entityType = text("entityType");
+  change.entityId = text("entityId");
+  if (change.entityType.empty() || change.entityId.empty()) invalid();
+  change.operation = text("operation");
+  if (change.operation.empty()) change.operation = "upsert";
+  auto version = json.find("version");
+  if (version != json.end() && !version->is_null()) {
+    if (!version->is_number_integer() || version->get<int64_t>() < 0) invalid();
+    change.version = version->get<int64_t>();
+  }
+  auto data = json.find("data");
+  change.data = data != json.end() ? objectText(*data) : "{}";
+  change.clientUpdatedAt = text("clientUpdatedAt");
+  std::string mutationId = text("mutationId");
+  if (!mutationId.empty()) change.mutationId = mutationId;
+  return change;
+}
+
+Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& entries) {
+  Outbox merged = outbox;
+  for (const auto& entry : entries) {
+    if (entry->isCommand()) {
+      auto same = std::find_if(merged.begin(), merged.end(), [&](const OutboxEntryPtr& queued) {
+        return queued->isCommand() && queued->mutationId == entry->mutationId;
+      });
+      if (same != merged.end()) {
+        *same = entry;
+      } else {
+        merged.push_back(entry);
+      }
+      continue;
+    }
+    auto pending = std::find_if(merged.begin(), merged.end(), [&](const OutboxEntryPtr& queued) {
+      return queued->isMutation() && queued->entityType == entry->entityType &&
+             queued->entityId == entry->entityId;
+    });
+    if (pending != merged.end()) {
+      if ((*pending)->isCreation() && entry->isDelete()) {
+        merged.erase(pending);  // the service never saw it: forget it
+        continue;
+      }
+      OutboxEntry replacement = *entry;
+      replacement.mutationId = (*pending)->mutationId;
+      replacement.baseVersion = (*pending)->baseVersion;
+      *pending = makeEntry(std::move(replacement));
+      continue;
+    }
+    const bool queued = std::any_of(merged.begin(), merged.end(), [&](const OutboxEntryPtr& other) {
+      return other->mutationId == entry->mutationId;
+    });
+    if (!queued) merged.push_back(entry);
+  }
+  return merged;
+}
+
+namespace {
+
+void overlayMutationsInto(const std::string& schoolId, RecordSet::Editor& editor,
+                          const std::vector<OutboxEntryPtr>& entries) {
+  for (const auto& entry : entries) {
+    if (!entry->isMutation()) continue;
+    const RecordPtr existing = editor.find(entry->entityType, entry->entityId);
+    Record record;
+    record.schoolId = schoolId;
+    record.entityType = entry->entityType;
+    record.entityId = entry->entityId;
+    record.version = existing && existing->version != 0 ? existing->version : entry->baseVersion;
+    if (entry->isDelete()) {
+      record.data = existing ? existing->data : objectText(entry->data);
+      record.deletedAt = entry->clientUpdatedAt;
+    } else {
+      record.data = objectText(entry->data);
+    }
+    record.lastMutationId = entry->mutationId;
+    record.clientUpdatedAt = entry->clientUpdatedAt;
+    editor.put(std::move(record));
+  }
+}
+
+}  // namespace
+
+RecordSet overlayMutations(const std::string& schoolId, const RecordSet& records,
+                           const std::vector<OutboxEntryPtr>& entries) {
+  RecordSet::Editor editor(records);
+  overlayMutationsInto(schoolId, editor, entries);
+  return editor.finish();
+}
+
+RecordSet applyPendingOperations(const std::string& schoolId, const RecordSet& records,
+                                 const std::vector<OutboxEntryPtr>& entries) {
+  RecordSet::Editor editor(records);
+  overlayMutationsInto(schoolId, editor, entries);
+  for (const auto& entry : entries) {
+    if (!entry->isCommand() || !entry->optimisticRecord) continue;
+    Record record = *entry->optimisticRecord;
+    const RecordPtr existing = editor.find(record.entityType, record.entityId);
+    record.schoolId = schoolId;
+    record.version = existing && existing->version != 0 ? existing->version : entry->baseVersion;
+    record.lastMutationId = entry->mutationId;
+    record.clientUpdatedAt = entry->clientUpdatedAt;
+    editor.put(std::move(record));
+  }
+  return editor.finish();
+}
+
+RecordSet applyAcknowledgedRecords(const std::string& schoolId, const RecordSet& records,
+                                   const std::vector<Record>& returned) {
+  RecordSet::Editor editor(records);
+  for (const auto& item : returned) {
+    const RecordPtr existing = editor.find(item.entityType, item.entityId);
+    if (existing && existing->version > item.version) continue;
+    Record record = item;
+    record.schoolId = schoolId;
+    editor.put(std::move(record));
+  }
+  return editor.finish();
+}
+
+RecordSet applyPulledChanges(const std::string& schoolId, const RecordSet& records,
+                             const std::vector<PulledChange>& changes) {
+  RecordSet::Editor editor(records);
+  for (const auto& change : changes) {
+    const RecordPtr existing = editor.find(change.entityType, change.entityId);
+    if (existing && existing->version > change.version) continue;  // an older change
+    Record record;
+    record.schoolId = schoolId;
+    record.entityType = change.entityType;
+    record.entityId = change.entityId;
+    record.version = change.version;
+    record.data = change.data;
+    record.clientUpdatedAt = change.clientUpdatedAt;
+    if (change.operation == "delete") record.deletedAt = change.clientUpdatedAt;
+    record.lastMutationId = change.mutationId;
+    editor.put(std::move(record));
+  }
+  return editor.finish();
+}
+
+RecordSet dropRejectedCreations(const RecordSet& records, const std::vector<OutboxEntryPtr>& sentBatch,
+                                const std::unordered_set<std::string>& rejectedMutationIds) {
+  RecordSet::Editor editor(records);
+  for (const auto& entry : sentBatch) {
+    if (entry->baseVersion != 0 || !rejectedMutationIds.count(entry->mutationId)) continue;
+    if (entry->isCommand()) {
+      if (entry->optimisticRecord) {
+        editor.remove(entry->optimisticRecord->entityType, entry->optimisticRecord->entityId);
+      }
+    } else if (!entry->isDelete()) {
+      editor.remove(entry->entityType, entry->entityId);
+    }
+  }
+  return editor.finish();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+#include "records/read_view.h"
+
+namespace vantrel {
+
+ReadView::ReadView(RecordSet records, const std::vector<Failure>& failures,
+                   std::shared_ptr<const ScopeFilter> scope)
+    : all_(std::move(records)), scope_(std::move(scope)) {
+  for (const auto& failure : failures) {
+    if (failure.operation.isCreation()) {
+      rejectedCreations_.insert({failure.operation.entityType, failure.operation.entityId});
+    }
+  }
+}
+
+bool ReadView::hidden(const Record& record) const {
+  return record.isTombstone() ||
+         (!rejectedCreations_.empty() &&
+          rejectedCreations_.count(RecordKey{record.entityType, record.entityId}));
+}
+
+std::vector<RecordPtr> ReadView::records(std::string_view entityType) const {
+  std::vector<RecordPtr> live = all_.ofType(entityType);
+  std::erase_if(live, [&](const RecordPtr& record) { return hidden(*record); });
+  if (scope_) live = scope_->filter(entityType, std::move(live), all_);
+  return live;
+}
+
+RecordPtr ReadView::record(std::string_view entityType, std::string_view entityId) const {
+  RecordPtr found = all_.find(entityType, entityId);
+  if (!found || hidden(*found)) return nullptr;
+  if (!scope_) return found;
+  return scope_->filter(entityType, {found}, all_).empty() ? nullptr : found;
+}
+
+}  // namespace vantrel

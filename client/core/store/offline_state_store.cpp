@@ -1,0 +1,356 @@
+#include "store/offline_state_store.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "store/account_database.h"
+#include "store/data_folder.h"
+#include "store/sqlite.h"
+
+namespace vantrel {
+
+// What the database holds for one school, as this store last read or wrote it.
+struct OfflineStateStore::Baseline {
+  RecordSet records;
+  struct StoredEntry {
+    OutboxEntryPtr entry;
+    int64_t position;
+  };
+  std::vector<StoredEntry> outbox;
+  int64_t lastPosition = 0;
+  std::vector<Conflict> conflicts;
+  std::vector<Failure> failures;
+};
+
+struct OfflineStateStore::Account {
+  std::unique_ptr<AccountDatabase> database;
+  std::map<std::string, Baseline> baselines;  // by school
+  // Prepared once, by their text; destroyed before the database.
+  std::unordered_map<const char*, sqlite::Statement> statements;
+
+  ~Account() { statements.clear(); }
+
+  sqlite::Statement& statement(const char* sql) {
+    auto it = statements.find(sql);
+    if (it == statements.end()) it = statements.emplace(sql, database->db().prepare(sql)).first;
+    it->second.reset();
+    return it->second;
+  }
+};
+
+namespace {
+
+constexpr const char* kSelectState =
+    "SELECT cursor, selected_year_id, saved_at, last_synced_at, last_sync_error, retry_attempt, "
+    "next_retry_at FROM school_states WHERE school_id = ?";
+constexpr const char* kSelectRecords =
+    "SELECT entity_type, entity_id, version, data, deleted_at, last_mutation_id, client_updated_at "
+    "FROM records NOT INDEXED WHERE school_id = ? ORDER BY rowid";
+constexpr const char* kSelectOutbox =
+    "SELECT position, entry FROM outbox WHERE school_id = ? ORDER BY position";
+constexpr const char* kSelectConflicts =
+    "SELECT conflict FROM conflicts WHERE school_id = ? ORDER BY position";
+constexpr const char* kSelectFailures =
+    "SELECT failure FROM failures WHERE school_id = ? ORDER BY position";
+constexpr const char* kUpsertState =
+    "INSERT INTO school_states (school_id, account_id, schema_version, cursor, selected_year_id, "
+    "saved_at, last_synced_at, last_sync_error, retry_attempt, next_retry_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (school_id) DO UPDATE SET "
+    "account_id = ?2, schema_version = ?3, cursor = ?4, selected_year_id = ?5, saved_at = ?6, "
+    "last_synced_at = ?7, last_sync_error = ?8, retry_attempt = ?9, next_retry_at = ?10";
+constexpr const char* kUpsertRecord =
+    "INSERT INTO records (school_id, entity_type, entity_id, version, data, deleted_at, "
+    "last_mutation_id, client_updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+    "ON CONFLICT (school_id, entity_type, entity_id) DO UPDATE SET version = ?4, data = ?5, "
+    "deleted_at = ?6, last_mutation_id = ?7, client_updated_at = ?8";
+constexpr const char* kDeleteRecord =
+    "DELETE FROM records WHERE school_id = ? AND entity_type = ? AND entity_id = ?";
+constexpr const char* kDeleteRecords = "DELETE FROM records WHERE school_id = ?";
+constexpr const char* kPutOutbox =
+    "INSERT OR REPLACE INTO outbox (school_id, position, mutation_id, entry) VALUES (?, ?, ?, ?)";
+constexpr const char* kDeleteOutboxEntry = "DELETE FROM outbox WHERE school_id = ? AND position = ?";
+constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE school_id = ?";
+constexpr const char* kInsertConflict =
+    "INSERT INTO conflicts (school_id, position, conflict) VALUES (?, ?, ?)";
+constexpr const char* kDeleteConflicts = "DELETE FROM conflicts WHERE school_id = ?";
+constexpr const char* kInsertFailure =
+    "INSERT INTO failures (school_id, position, failure) VALUES (?, ?, ?)";
+constexpr const char* kDeleteFailures = "DELETE FROM failures WHERE school_id = ?";
+
+using sqlite::kReadFailed;
+
+Json parseStored(const std::string& text) {
+  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) throw UserError(kReadFailed, "storage_read");
+  return json;
+}
+
+}  // namespace
+
+OfflineStateStore::OfflineStateStore(std::filesystem::path dataFolder, const Clock& clock)
+    : folder_(std::move(dataFolder)), clock_(clock) {
+  ensureDataFolder(folder_);
+}
+
+OfflineStateStore::~OfflineStateStore() = default;
+
+std::filesystem::path OfflineStateStore::databasePath(const std::string& accountId) const {
+  return folder_ / (accountFileStem(accountId) + ".sqlite");
+}
+
+OfflineStateStore::Account& OfflineStateStore::account(const std::string& accountId) {
+  std::lock_guard lock(accountsMutex_);
+  auto& slot = accounts_[accountId];
+  if (!slot) {
+    // A failed open is not kept: the next call tries again (the user may have closed the
+    // other window or freed the disk).
+    auto account = std::make_unique<Account>();
+    try {
+      account->database = std::make_unique<AccountDatabase>(databasePath(accountId));
+    } catch (...) {
+      accounts_.erase(accountId);
+      throw;
+    }
+    slot = std::move(account);
+  }
+  return *slot;
+}
+
+std::optional<OfflineState> OfflineStateStore::read(const std::string& accountId,
+                                                    const std::string& schoolId) {
+  Account& account = this->account(accountId);
+  std::lock_guard lock(account.database->mutex());
+  OfflineState state;
+  state.accountId = accountId;
+  state.schoolId = schoolId;
+  Baseline baseline;
+  try {
+    auto& row = account.statement(kSelectState).bind(1, schoolId);
+    if (!row.step(kReadFailed)) {
+      row.reset();
+      return std::nullopt;
+    }
+    state.cursor = row.integer(0);
+    state.selectedYearId = row.optionalText(1);
+    state.savedAt = row.text(2);
+    state.lastSyncedAt = row.optionalText(3);
+    state.lastSyncError = row.optionalText(4);
+    state.retryAttempt = static_cast<int>(row.integer(5));
+    state.nextRetryAt = row.optionalText(6);
+    row.reset();
+
+    RecordSet::Editor records{RecordSet()};
+    auto& rows = account.statement(kSelectRecords).bind(1, schoolId);
+    while (rows.step(kReadFailed)) {
+      auto record = std::make_shared<Record>();
+      record->schoolId = schoolId;
+      record->entityType = rows.text(0);
+      record->entityId = rows.text(1);
+      record->version = rows.integer(2);
+      record->data = rows.text(3);
+      record->deletedAt = rows.optionalText(4);
+      record->lastMutationId = rows.optionalText(5);
+      record->clientUpdatedAt = rows.text(6);
+      records.put(std::move(record));
+    }
+    rows.reset();
+    state.records = records.finish();
+
+    auto& outbox = account.statement(kSelectOutbox).bind(1, schoolId);
+    while (outbox.step(kReadFailed)) {
+      auto entry = makeEntry(outboxEntryFromJson(parseStored(outbox.text(1))));
+      baseline.outbox.push_back({entry, outbox.integer(0)});
+      baseline.lastPosition = outbox.integer(0);
+      state.outbox.push_back(std::move(entry));
+    }
+    outbox.reset();
+    auto& conflicts = account.statement(kSelectConflicts).bind(1, schoolId);
+    while (conflicts.step(kReadFailed)) {
+      state.conflicts.push_back(conflictFromJson(parseStored(conflicts.text(0))));
+    }
+    conflicts.reset();
+    auto& failures = account.statement(kSelectFailures).bind(1, schoolId);
+    while (failures.step(kReadFailed)) {
+      state.failures.push_back(failureFromJson(parseStored(failures.text(0))));
+    }
+    failures.reset();
+  } catch (const UserError& error) {
+    if (error.code() == "invalid_record") throw UserError(kReadFailed, "storage_read");
+    throw;
+  }
+  baseline.records = state.records;
+  baseline.conflicts = state.conflicts;
+  baseline.failures = state.failures;
+  account.baselines[schoolId] = std::move(baseline);
+  return state;
+}
+
+namespace {
+
+void putRecord(sqlite::Statement& statement, const std::string& schoolId, const Record& record) {
+  statement.bind(1, schoolId)
+      .bind(2, record.entityType)
+      .bind(3, record.entityId)
+      .bind(4, record.version)
+      .bind(5, record.data)
+      .bind(6, record.deletedAt)
+      .bind(7, record.lastMutationId)
+      .bind(8, record.clientUpdatedAt)
+      .run();
+}
+
+}  // namespace
+
+OfflineState OfflineStateStore::write(const OfflineState& input) {
+  OfflineState state = input;
+  state.schemaVersion = kOfflineStateSchemaVersion;
+  state.savedAt = isoNow(clock_);
+  const std::string& school = state.schoolId;
+
+  Account& account = this->account(state.accountId);
+  std::lock_guard lock(account.database->mutex());
+  auto known = account.baselines.find(school);
+  const Baseline* before = known == account.baselines.end() ? nullptr : &known->second;
+  Baseline after;
+
+  sqlite3* handle = account.database->db().handle();
+  const int64_t changesBefore = sqlite3_total_changes64(handle);
+  sqlite::Transaction transaction(account.database->db());
+
+  // Records: the rows of what changed, or every row when nothing is known of the school.
+  auto& upsert = account.statement(kUpsertRecord);
+  if (before) {
+    auto& remove = account.statement(kDeleteRecord);
+    RecordSet::diff(
+        before->records, state.records,
+        [&](const RecordPtr& record) { putRecord(upsert, school, *record); },
+        [&](const RecordPtr& record) {
+          remove.bind(1, school).bind(2, record->entityType).bind(3, record->entityId).run();
+        });
+  } else {
+    account.statement(kDeleteRecords).bind(1, school).run();
+    state.records.forEach([&](const RecordPtr& record) { putRecord(upsert, school, *record); });
+  }
+  after.records = state.records;
+
+  // Outbox: entries keep their position while they stay; new ones go after the last. Any
+  // other reordering rewrites the school's outbox.
+  auto& putEntry = account.statement(kPutOutbox);
+  auto storeEntry = [&](const OutboxEntryPtr& entry, int64_t position) {
+    putEntry.bind(1, school)
+        .bind(2, position)
+        .bind(3, entry->mutationId)
+        .bind(4, toJson(*entry).dump())
+        .run();
+    after.outbox.push_back({entry, position});
+  };
+  bool rewrite = before == nullptr;
+  if (before) {
+    std::unordered_map<std::string, const Baseline::StoredEntry*> stored;
+    for (const auto& item : before->outbox) {
+      if (!stored.emplace(item.entry->mutationId, &item).second) rewrite = true;
+    }
+    std::unordered_map<std::string, bool> kept;
+    int64_t previous = 0;
+    int64_t last = before->lastPosition;
+    for (const auto& entry : state.outbox) {
+      if (rewrite) break;
+      if (!kept.emplace(entry->mutationId, true).second) {
+        rewrite = true;  // the same id twice: keep the order by rewriting
+        break;
+      }
+      auto old = stored.find(entry->mutationId);
+      if (old == stored.end()) {
+        storeEntry(entry, ++last);
+        previous = last;
+        continue;
+      }
+      const auto& item = *old->second;
+      if (item.position <= previous) {
+        rewrite = true;
+        break;
+      }
+      previous = item.position;
+      if (item.entry == entry || *item.entry == *entry) {
+        after.outbox.push_back({entry, item.position});
+      } else {
+        storeEntry(entry, item.position);
+      }
+    }
+    if (!rewrite) {
+      auto& removeEntry = account.statement(kDeleteOutboxEntry);
+      for (const auto& item : before->outbox) {
+        if (!kept.count(item.entry->mutationId)) {
+          removeEntry.bind(1, school).bind(2, item.position).run();
+        }
+      }
+      after.lastPosition = last;
+    }
+  }
+  if (rewrite) {
+    after.outbox.clear();
+    account.statement(kDeleteOutbox).bind(1, school).run();
+    int64_t position = 0;
+    for (const auto& entry : state.outbox) storeEntry(entry, ++position);
+    after.lastPosition = position;
+  }
+
+  // Conflicts and failures are short lists: rewritten whole when they changed.
+  if (!before || before->conflicts != state.conflicts) {
+    account.statement(kDeleteConflicts).bind(1, school).run();
+    auto& insert = account.statement(kInsertConflict);
+    int64_t position = 0;
+    for (const auto& conflict : state.conflicts) {
+      insert.bind(1, school).bind(2, ++position).bind(3, toJson(conflict).dump()).run();
+    }
+  }
+  if (!before || before->failures != state.failures) {
+    account.statement(kDeleteFailures).bind(1, school).run();
+    auto& insert = account.statement(kInsertFailure);
+    int64_t position = 0;
+    for (const auto& failure : state.failures) {
+      insert.bind(1, school).bind(2, ++position).bind(3, toJson(failure).dump()).run();
+    }
+  }
+  after.conflicts = state.conflicts;
+  after.failures = state.failures;
+
+  account.statement(kUpsertState)
+      .bind(1, school)
+      .bind(2, state.accountId)
+      .bind(3, int64_t{state.schemaVersion})
+      .bind(4, state.cursor)
+      .bind(5, state.selectedYearId)
+      .bind(6, state.savedAt)
+      .bind(7, state.lastSyncedAt)
+      .bind(8, state.lastSyncError)
+      .bind(9, int64_t{state.retryAttempt})
+      .bind(10, state.nextRetryAt)
+      .run();
+
+  transaction.commit();
+  lastWriteRows_ = sqlite3_total_changes64(handle) - changesBefore;
+  account.baselines[school] = std::move(after);
+  return state;
+}
+
+std::optional<Json> OfflineStateStore::readLegacySnapshot(const std::string& accountId,
+                                                          const std::string& schoolId) {
+  static constexpr const char* kLegacyFailed = "Lecture de l’ancien cache impossible.";
+  Account& account = this->account(accountId);
+  std::lock_guard lock(account.database->mutex());
+  try {
+    if (!account.database->db().tableExists("school_snapshots")) return std::nullopt;
+    auto statement = account.database->db().prepare("SELECT value FROM school_snapshots WHERE key = ?");
+    statement.bind(1, "tembra:vantrel-web:snapshot:" + schoolId);
+    if (!statement.step(kLegacyFailed)) return std::nullopt;
+    Json snapshot = Json::parse(statement.text(0), nullptr, /*allow_exceptions=*/false);
+    if (!snapshot.is_object()) return std::nullopt;
+    return snapshot;
+  } catch (const UserError& error) {
+    if (error.code() == "storage_corrupt") throw;
+    throw UserError(kLegacyFailed, "storage_legacy_read");
+  }
+}
+
+}  // namespace vantrel
