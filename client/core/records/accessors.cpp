@@ -169,7 +169,7 @@ std::vector<std::string> fieldList(const Json& object, Keys keys) {
 
 std::string recordCreatedAt(const Record& record) {
   std::string createdAt = fieldText(record.parsedData(), {"createdAt"});
-  return createdAt.empty() ? record.clientUpdatedAt : createdAt;
+  return createdAt.empty() ? std::string(record.clientUpdatedAt()) : createdAt;
 }
 
 }  // namespace vantrel

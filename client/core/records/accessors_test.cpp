@@ -37,18 +37,19 @@ TEST(Accessors, ReadFieldsWithTheSnakeCaseFallback) {
   EXPECT_EQ(fieldList(data, {"missing", "count", "list"}), (std::vector<std::string>{"a", "3", "b"}));
   EXPECT_TRUE(fieldList(data, {"count"}).empty());
 
-  Record record;
-  record.data = data.dump();
-  record.clientUpdatedAt = "2026-01-07T00:00:00.000Z";
+  RecordFields fields;
+  fields.data = data.dump();
+  fields.clientUpdatedAt = "2026-01-07T00:00:00.000Z";
+  Record record(fields);
   EXPECT_EQ(dataValue(record, {"paidOn"}), Json("2026-01-05"));
   EXPECT_EQ(dataValue(record, {"nothing"}), std::nullopt);
   EXPECT_EQ(dataText(record, {"blank", "count"}), "");  // a blank value is still the value
   EXPECT_EQ(dataText(record, {"count"}), "12");
   EXPECT_EQ(recordCreatedAt(record), "2026-01-07T00:00:00.000Z");
-  record.data = R"({"created_at": "2025-09-01T00:00:00.000Z"})";
-  EXPECT_EQ(recordCreatedAt(record), "2025-09-01T00:00:00.000Z");
-  record.data = "not json";
-  EXPECT_EQ(dataValue(record, {"paidOn"}), std::nullopt);
+  fields.data = R"({"created_at": "2025-09-01T00:00:00.000Z"})";
+  EXPECT_EQ(recordCreatedAt(Record(fields)), "2025-09-01T00:00:00.000Z");
+  fields.data = "not json";
+  EXPECT_EQ(dataValue(Record(fields), {"paidOn"}), std::nullopt);
 }
 
 TEST(Search, IgnoresAccentsAndCase) {

@@ -78,20 +78,20 @@ void overlayMutationsInto(const std::string& schoolId, RecordSet::Editor& editor
   for (const auto& entry : entries) {
     if (!entry->isMutation()) continue;
     const RecordPtr existing = editor.find(entry->entityType, entry->entityId);
-    Record record;
+    RecordFields record;
     record.schoolId = schoolId;
     record.entityType = entry->entityType;
     record.entityId = entry->entityId;
-    record.version = existing && existing->version != 0 ? existing->version : entry->baseVersion;
+    record.version = existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
     if (entry->isDelete()) {
-      record.data = existing ? existing->data : objectText(entry->data);
+      record.data = existing ? std::string(existing->data()) : objectText(entry->data);
       record.deletedAt = entry->clientUpdatedAt;
     } else {
       record.data = objectText(entry->data);
     }
     record.lastMutationId = entry->mutationId;
     record.clientUpdatedAt = entry->clientUpdatedAt;
-    editor.put(std::move(record));
+    editor.put(record);
   }
 }
 
@@ -110,26 +110,26 @@ RecordSet applyPendingOperations(const std::string& schoolId, const RecordSet& r
   overlayMutationsInto(schoolId, editor, entries);
   for (const auto& entry : entries) {
     if (!entry->isCommand() || !entry->optimisticRecord) continue;
-    Record record = *entry->optimisticRecord;
+    RecordFields record = entry->optimisticRecord->fields();
     const RecordPtr existing = editor.find(record.entityType, record.entityId);
     record.schoolId = schoolId;
-    record.version = existing && existing->version != 0 ? existing->version : entry->baseVersion;
+    record.version = existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
     record.lastMutationId = entry->mutationId;
     record.clientUpdatedAt = entry->clientUpdatedAt;
-    editor.put(std::move(record));
+    editor.put(record);
   }
   return editor.finish();
 }
 
 RecordSet applyAcknowledgedRecords(const std::string& schoolId, const RecordSet& records,
-                                   const std::vector<Record>& returned) {
+                                   const std::vector<RecordFields>& returned) {
   RecordSet::Editor editor(records);
   for (const auto& item : returned) {
     const RecordPtr existing = editor.find(item.entityType, item.entityId);
-    if (existing && existing->version > item.version) continue;
-    Record record = item;
+    if (existing && existing->version() > item.version) continue;
+    RecordFields record = item;
     record.schoolId = schoolId;
-    editor.put(std::move(record));
+    editor.put(record);
   }
   return editor.finish();
 }
@@ -139,8 +139,8 @@ RecordSet applyPulledChanges(const std::string& schoolId, const RecordSet& recor
   RecordSet::Editor editor(records);
   for (const auto& change : changes) {
     const RecordPtr existing = editor.find(change.entityType, change.entityId);
-    if (existing && existing->version > change.version) continue;  // an older change
-    Record record;
+    if (existing && existing->version() > change.version) continue;  // an older change
+    RecordFields record;
     record.schoolId = schoolId;
     record.entityType = change.entityType;
     record.entityId = change.entityId;
@@ -149,7 +149,7 @@ RecordSet applyPulledChanges(const std::string& schoolId, const RecordSet& recor
     record.clientUpdatedAt = change.clientUpdatedAt;
     if (change.operation == "delete") record.deletedAt = change.clientUpdatedAt;
     record.lastMutationId = change.mutationId;
-    editor.put(std::move(record));
+    editor.put(record);
   }
   return editor.finish();
 }
@@ -161,7 +161,7 @@ RecordSet dropRejectedCreations(const RecordSet& records, const std::vector<Outb
     if (entry->baseVersion != 0 || !rejectedMutationIds.count(entry->mutationId)) continue;
     if (entry->isCommand()) {
       if (entry->optimisticRecord) {
-        editor.remove(entry->optimisticRecord->entityType, entry->optimisticRecord->entityId);
+        editor.remove(entry->optimisticRecord->entityType(), entry->optimisticRecord->entityId());
       }
     } else if (!entry->isDelete()) {
       editor.remove(entry->entityType, entry->entityId);

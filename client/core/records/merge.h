@@ -45,7 +45,7 @@ RecordSet applyPendingOperations(const std::string& schoolId, const RecordSet& r
 // Folds records returned by push acknowledgements: unknown pairs are added, known ones
 // replaced when the returned version is newer or equal.
 RecordSet applyAcknowledgedRecords(const std::string& schoolId, const RecordSet& records,
-                                   const std::vector<Record>& returned);
+                                   const std::vector<RecordFields>& returned);
 
 // Folds pulled changes: newer-or-equal versions win, older ones are ignored; a delete
 // makes a tombstone carrying the change's data.

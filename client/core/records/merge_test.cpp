@@ -35,16 +35,16 @@ OutboxEntryPtr command(const std::string& mutationId, const std::string& payment
   entry.aggregateId = paymentId;
   entry.payload = std::move(payload);
   entry.clientUpdatedAt = "t3";
-  Record optimistic;
+  RecordFields optimistic;
   optimistic.entityType = "payment";
   optimistic.entityId = paymentId;
   optimistic.data = objectText(entry.payload);
-  entry.optimisticRecord = optimistic;
+  entry.optimisticRecord = Record(optimistic);
   return makeEntry(std::move(entry));
 }
 
-Record stored(const std::string& type, const std::string& id, int64_t version, Json data) {
-  Record record;
+RecordFields stored(const std::string& type, const std::string& id, int64_t version, Json data) {
+  RecordFields record;
   record.schoolId = kSchool;
   record.entityType = type;
   record.entityId = id;
@@ -74,8 +74,10 @@ std::string dump(const RecordSet& records) {
   std::string text;
   records.forEach([&](const RecordPtr& r) {
     if (!text.empty()) text += " | ";
-    text += r->entityType + "/" + r->entityId + " v" + std::to_string(r->version) + " " + r->data +
-            (r->deletedAt ? " deleted@" + *r->deletedAt : "") + " by " + r->lastMutationId.value_or("-");
+    const std::string deleted = r->deletedAt() ? " deleted@" + std::string(*r->deletedAt()) : "";
+    text += std::string(r->entityType()) + "/" + std::string(r->entityId()) + " v" +
+            std::to_string(r->version()) + " " + std::string(r->data()) + deleted + " by " +
+            std::string(r->lastMutationId().value_or("-"));
   });
   return text;
 }
@@ -114,8 +116,8 @@ TEST(MergeIntoOutbox, KeepsOneMutationPerRecordAndCommandsInPlace) {
 
 TEST(ApplyPendingOperations, OverlaysMutationsThenOptimisticRecords) {
   const RecordSet records = RecordSet::from({
-      std::make_shared<const Record>(stored("student", "s1", 4, {{"n", 1}})),
-      std::make_shared<const Record>(stored("student", "s2", 2, {{"n", 2}})),
+      makeRecord(stored("student", "s1", 4, {{"n", 1}})),
+      makeRecord(stored("student", "s2", 2, {{"n", 2}})),
   });
   const RecordSet result = applyPendingOperations(
       kSchool, records,
@@ -131,9 +133,9 @@ TEST(ApplyPendingOperations, OverlaysMutationsThenOptimisticRecords) {
 
 TEST(ApplyServiceAnswers, NewerOrEqualVersionsWinAndDeletesBecomeTombstones) {
   const RecordSet records = RecordSet::from({
-      std::make_shared<const Record>(stored("student", "s1", 5, {{"n", 1}})),
-      std::make_shared<const Record>(stored("student", "s2", 5, {{"n", 2}})),
-      std::make_shared<const Record>(stored("student", "s3", 5, {{"n", 3}})),
+      makeRecord(stored("student", "s1", 5, {{"n", 1}})),
+      makeRecord(stored("student", "s2", 5, {{"n", 2}})),
+      makeRecord(stored("student", "s3", 5, {{"n", 3}})),
   });
   auto change = [](const char* id, int64_t version, const char* operation, Json data) {
     PulledChange c;
@@ -157,14 +159,14 @@ TEST(ApplyServiceAnswers, NewerOrEqualVersionsWinAndDeletesBecomeTombstones) {
   EXPECT_EQ(view.records("student").size(), 3u);
   EXPECT_EQ(view.record("student", "s3"), nullptr);
 
-  Record older = stored("student", "s1", 4, {{"n", -1}});
+  RecordFields older = stored("student", "s1", 4, {{"n", -1}});
   older.schoolId = "another-school";
-  Record newer = stored("student", "s2", 6, {{"n", 21}});
+  RecordFields newer = stored("student", "s2", 6, {{"n", 21}});
   newer.schoolId = "another-school";
   const RecordSet acknowledged = applyAcknowledgedRecords(kSchool, records, {older, newer});
   EXPECT_EQ(dump(acknowledged),
             "student/s1 v5 {\"n\":1} by - | student/s2 v6 {\"n\":21} by - | student/s3 v5 {\"n\":3} by -");
-  EXPECT_EQ(acknowledged.find("student", "s2")->schoolId, kSchool);
+  EXPECT_EQ(acknowledged.find("student", "s2")->schoolId(), kSchool);
 }
 
 TEST(DropRejectedCreations, RemovesOnlyRejectedCreationsAndReturnsTheSameSetOtherwise) {
@@ -181,7 +183,7 @@ class OnlyClassC1 : public ScopeFilter {
  public:
   std::vector<RecordPtr> filter(std::string_view type, std::vector<RecordPtr> records,
                                 const RecordSet&) const override {
-    if (type == "class") std::erase_if(records, [](const RecordPtr& r) { return r->entityId != "c1"; });
+    if (type == "class") std::erase_if(records, [](const RecordPtr& r) { return r->entityId() != "c1"; });
     return records;
   }
 };
@@ -189,8 +191,8 @@ class OnlyClassC1 : public ScopeFilter {
 TEST(ReadView, HidesTombstonesRejectedCreationsAndOutOfScopeRecords) {
   const RecordSet records = applyPendingOperations(
       kSchool,
-      RecordSet::from({std::make_shared<const Record>(stored("class", "c1", 1, {})),
-                       std::make_shared<const Record>(stored("class", "c2", 1, {}))}),
+      RecordSet::from({makeRecord(stored("class", "c1", 1, {})),
+                       makeRecord(stored("class", "c2", 1, {}))}),
       {upsert("m1", "s1", 0, {}), upsert("m2", "s2", 0, {})});
   Failure rejected;
   rejected.mutationId = "m1";

@@ -85,9 +85,9 @@ OfflineState offlineStateFromJson(const Json& json) {
   }
   std::vector<RecordPtr> records;
   for (const auto& item : list(json, "records")) {
-    Record record = recordFromJson(item);
+    RecordFields record = recordFromJson(item);
     record.schoolId = state.schoolId;  // every record of a state has the state's school
-    records.push_back(std::make_shared<const Record>(std::move(record)));
+    records.push_back(makeRecord(record));
   }
   state.records = RecordSet::from(records);
   for (const auto& item : list(json, "outbox")) state.outbox.push_back(makeEntry(outboxEntryFromJson(item)));

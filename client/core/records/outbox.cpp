@@ -76,7 +76,7 @@ OutboxEntry outboxEntryFromJson(const Json& json) {
     entry.payload = object(json, "payload");
     auto optimistic = json.find("optimisticRecord");
     if (optimistic != json.end() && !optimistic->is_null()) {
-      entry.optimisticRecord = recordFromJson(*optimistic);
+      entry.optimisticRecord = Record(recordFromJson(*optimistic));
     }
     return entry;
   }
@@ -133,7 +133,7 @@ Conflict conflictFromJson(const Json& json) {
   auto local = json.find("hasLocalMutation");
   conflict.hasLocalMutation = local != json.end() && local->is_boolean() && local->get<bool>();
   auto server = json.find("server");
-  if (server != json.end() && !server->is_null()) conflict.server = recordFromJson(*server);
+  if (server != json.end() && !server->is_null()) conflict.server = Record(recordFromJson(*server));
   return conflict;
 }
 

@@ -1,11 +1,68 @@
 #include "records/record.h"
 
+#include <cstring>
+
 #include "support/user_error.h"
 
 namespace vantrel {
 
+Record::Record() : text_(std::make_unique<char[]>(1)) {}
+
+Record::Record(const RecordFields& fields) {
+  const std::string_view parts[kParts] = {
+      fields.schoolId, fields.entityType, fields.entityId, fields.data,
+      fields.deletedAt ? std::string_view(*fields.deletedAt) : std::string_view(),
+      fields.lastMutationId ? std::string_view(*fields.lastMutationId) : std::string_view(),
+      fields.clientUpdatedAt};
+  size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  text_ = std::make_unique_for_overwrite<char[]>(total + 1);
+  uint32_t offset = 0;
+  for (int part = 0; part < kParts; ++part) {
+    start_[part] = offset;
+    if (!parts[part].empty()) std::memcpy(text_.get() + offset, parts[part].data(), parts[part].size());
+    offset += static_cast<uint32_t>(parts[part].size());
+  }
+  start_[kParts] = offset;
+  version_ = fields.version;
+  present_ = static_cast<uint8_t>((fields.deletedAt ? 1u << kDeletedAt : 0) |
+                                  (fields.lastMutationId ? 1u << kMutation : 0));
+}
+
+Record::Record(const Record& other)
+    : text_(std::make_unique_for_overwrite<char[]>(other.start_[kParts] + 1)),
+      version_(other.version_),
+      present_(other.present_) {
+  if (other.start_[kParts]) std::memcpy(text_.get(), other.text_.get(), other.start_[kParts]);
+  std::memcpy(start_, other.start_, sizeof start_);
+}
+
+Record& Record::operator=(const Record& other) {
+  if (this != &other) *this = Record(other);
+  return *this;
+}
+
+bool Record::operator==(const Record& other) const {
+  return version_ == other.version_ && present_ == other.present_ &&
+         std::memcmp(start_, other.start_, sizeof start_) == 0 &&
+         (start_[kParts] == 0 || std::memcmp(text_.get(), other.text_.get(), start_[kParts]) == 0);
+}
+
+RecordFields Record::fields() const {
+  RecordFields fields;
+  fields.schoolId = schoolId();
+  fields.entityType = entityType();
+  fields.entityId = entityId();
+  fields.version = version_;
+  fields.data = data();
+  if (auto deleted = deletedAt()) fields.deletedAt = std::string(*deleted);
+  if (auto mutation = lastMutationId()) fields.lastMutationId = std::string(*mutation);
+  fields.clientUpdatedAt = clientUpdatedAt();
+  return fields;
+}
+
 Json Record::parsedData() const {
-  Json parsed = Json::parse(data, nullptr, /*allow_exceptions=*/false);
+  Json parsed = Json::parse(data(), nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return Json::object();
   return parsed;
 }
@@ -17,14 +74,17 @@ std::string objectText(const Json& object) {
 
 Json toJson(const Record& record) {
   Json json = Json::object();
-  json["schoolId"] = record.schoolId;
-  json["entityType"] = record.entityType;
-  json["entityId"] = record.entityId;
-  json["version"] = record.version;
+  auto nullable = [](std::optional<std::string_view> text) {
+    return text ? Json(std::string(*text)) : Json(nullptr);
+  };
+  json["schoolId"] = std::string(record.schoolId());
+  json["entityType"] = std::string(record.entityType());
+  json["entityId"] = std::string(record.entityId());
+  json["version"] = record.version();
   json["data"] = record.parsedData();
-  json["deletedAt"] = record.deletedAt ? Json(*record.deletedAt) : Json(nullptr);
-  json["lastMutationId"] = record.lastMutationId ? Json(*record.lastMutationId) : Json(nullptr);
-  json["clientUpdatedAt"] = record.clientUpdatedAt;
+  json["deletedAt"] = nullable(record.deletedAt());
+  json["lastMutationId"] = nullable(record.lastMutationId());
+  json["clientUpdatedAt"] = std::string(record.clientUpdatedAt());
   return json;
 }
 
@@ -50,9 +110,9 @@ std::optional<std::string> optionalText(const Json& json, const char* key) {
 
 }  // namespace
 
-Record recordFromJson(const Json& json) {
+RecordFields recordFromJson(const Json& json) {
   if (!json.is_object()) invalidRecord();
-  Record record;
+  RecordFields record;
   record.schoolId = textOr(json, "schoolId", "");
   record.entityType = textOr(json, "entityType", "");
   record.entityId = textOr(json, "entityId", "");

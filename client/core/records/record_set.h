@@ -52,7 +52,7 @@ class RecordSet {
     RecordPtr find(std::string_view entityType, std::string_view entityId) const;
     // Puts the record in place of the one with its pair, else appends it.
     void put(RecordPtr record);
-    void put(Record record) { put(std::make_shared<const Record>(std::move(record))); }
+    void put(const RecordFields& fields) { put(makeRecord(fields)); }
     // Removes the record with this pair; false when there was none.
     bool remove(std::string_view entityType, std::string_view entityId);
     // The new set, or the base itself when nothing changed. The editor is spent afterwards.

@@ -9,17 +9,17 @@ namespace vantrel {
 namespace {
 
 RecordPtr make(const std::string& type, const std::string& id, int version = 1) {
-  Record record;
+  RecordFields record;
   record.schoolId = "school-1";
   record.entityType = type;
   record.entityId = id;
   record.version = version;
-  return std::make_shared<const Record>(std::move(record));
+  return makeRecord(record);
 }
 
 std::string ids(const std::vector<RecordPtr>& records) {
   std::string text;
-  for (const auto& record : records) text += record->entityId + "@" + std::to_string(record->version) + " ";
+  for (const auto& record : records) text += std::string(record->entityId()) + "@" + std::to_string(record->version()) + " ";
   return text;
 }
 
@@ -35,7 +35,7 @@ TEST(RecordSet, ReplacesInPlaceAppendsNewAndKeepsEarlierSnapshotsIntact) {
   EXPECT_EQ(ids(first.ofType("class")), "a@1 b@1 ");
   EXPECT_EQ(ids(second.ofType("class")), "a@2 c@1 ");
   EXPECT_EQ(second.find("class", "b"), nullptr);
-  EXPECT_EQ(second.find("student", "s")->version, 1);
+  EXPECT_EQ(second.find("student", "s")->version(), 1);
   EXPECT_EQ(second.size(), 3u);
   EXPECT_EQ(second.types(), (std::vector<std::string>{"class", "student"}));
   EXPECT_FALSE(second.sameAs(first));
@@ -55,9 +55,9 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
   for (int round = 0; round < 60; ++round) {
     RecordSet::Editor editor(set);
     std::map<std::string, std::string> expectedChanges;
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < 400; ++step) {
       const std::string type = types[random() % 3];
-      const std::string id = std::to_string(random() % 700);
+      const std::string id = std::to_string(random() % 2500);
       const std::string key = type + "/" + id;
       auto it = std::find_if(model.begin(), model.end(), [&](auto& item) { return item.first == key; });
       if (random() % 4 == 0) {
@@ -80,8 +80,8 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
     const RecordSet next = editor.finish();
     std::map<std::string, std::string> reported;
     RecordSet::diff(
-        set, next, [&](const RecordPtr& r) { reported[r->entityType + "/" + r->entityId] = "changed"; },
-        [&](const RecordPtr& r) { reported[r->entityType + "/" + r->entityId] = "removed"; });
+        set, next, [&](const RecordPtr& r) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "changed"; },
+        [&](const RecordPtr& r) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "removed"; });
     for (const auto& [key, change] : expectedChanges) {
       const bool existedBefore = set.find(key.substr(0, key.find('/')), key.substr(key.find('/') + 1)) != nullptr;
       if (change == "removed" && !existedBefore) continue;  // created and removed in one edit
@@ -97,6 +97,17 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
       ASSERT_EQ(ids(set.ofType(type)), expected) << type << " in round " << round;
     }
     ASSERT_EQ(set.size(), model.size());
+    // Near the end, empty most of the set so that buckets get compacted.
+    if (round == 50) {
+      RecordSet::Editor sweep(set);
+      std::erase_if(model, [&](const auto& item) {
+        if (random() % 10 == 0) return false;
+        const auto slash = item.first.find('/');
+        EXPECT_TRUE(sweep.remove(item.first.substr(0, slash), item.first.substr(slash + 1)));
+        return true;
+      });
+      set = sweep.finish();
+    }
   }
 }
 

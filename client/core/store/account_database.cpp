@@ -9,6 +9,10 @@ namespace {
 
 // WAL size, in pages, past which the background thread checkpoints (~4 MB).
 constexpr int kCheckpointPages = 1000;
+// WAL size past which, once a checkpoint has caught up, the log is restarted. A passive
+// checkpoint never waits for writers, so under steady writes the log would otherwise grow
+// without end; the restart briefly holds writers back while it copies the last few pages.
+constexpr int kRestartPages = 4000;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS school_states (
@@ -75,7 +79,8 @@ AccountDatabase::AccountDatabase(const std::filesystem::path& file)
   sqlite3_busy_timeout(db_.handle(), 3000);
   db_.exec("PRAGMA journal_mode = WAL", sqlite::kInaccessible);
   db_.exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0;"
-           "PRAGMA cache_size = -32000; PRAGMA mmap_size = 268435456;"
+           // No memory mapping: the file's pages would count in the program's resident memory.
+           "PRAGMA cache_size = -8000; PRAGMA mmap_size = 0;"
            "PRAGMA journal_size_limit = 67108864",
            sqlite::kInaccessible);
   db_.exec(kSchema, sqlite::kInaccessible);
@@ -112,6 +117,7 @@ void AccountDatabase::checkpointLoop() {
     return;  // checkpoints then happen when the main connection closes
   }
   sqlite3_exec(connection, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(connection, 50);
   std::unique_lock lock(checkpointMutex_);
   while (true) {
     checkpointWanted_.wait(lock, [this] { return checkpointDue_ || stopping_; });
@@ -119,7 +125,11 @@ void AccountDatabase::checkpointLoop() {
     checkpointDue_ = false;
     lock.unlock();
     // PASSIVE: copies what it can without blocking writers or readers.
-    sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logPages = 0, copiedPages = 0;
+    sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+    if (logPages > kRestartPages && logPages - copiedPages < kCheckpointPages) {
+      sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     lock.lock();
   }
   sqlite3_close_v2(connection);

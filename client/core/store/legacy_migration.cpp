@@ -55,9 +55,9 @@ std::optional<OfflineState> migrateLegacyState(OfflineStateStore& store, ValueSt
   std::optional<Json> snapshotRecords;
   if (auto it = snapshot->find("records"); it != snapshot->end()) snapshotRecords = *it;
   eachReadable(snapshotRecords, [&](const Json& item) {
-    Record record = recordFromJson(item);
+    RecordFields record = recordFromJson(item);
     record.schoolId = schoolId;
-    records.push_back(std::make_shared<const Record>(std::move(record)));
+    records.push_back(makeRecord(record));
   });
   seed.records = RecordSet::from(records);
   eachReadable(localValues.getJson(legacyOutboxKey(schoolId)),

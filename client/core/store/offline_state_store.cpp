@@ -1,5 +1,7 @@
 #include "store/offline_state_store.h"
 
+#include <functional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +47,7 @@ constexpr const char* kSelectState =
     "next_retry_at FROM school_states WHERE school_id = ?";
 constexpr const char* kSelectRecords =
     "SELECT entity_type, entity_id, version, data, deleted_at, last_mutation_id, client_updated_at "
-    "FROM records NOT INDEXED WHERE school_id = ? ORDER BY rowid";
+    "FROM records NOT INDEXED WHERE school_id = ?1 AND rowid >= ?2 AND rowid < ?3 ORDER BY rowid";
 constexpr const char* kSelectOutbox =
     "SELECT position, entry FROM outbox WHERE school_id = ? ORDER BY position";
 constexpr const char* kSelectConflicts =
@@ -78,6 +80,67 @@ constexpr const char* kInsertFailure =
 constexpr const char* kDeleteFailures = "DELETE FROM failures WHERE school_id = ?";
 
 using sqlite::kReadFailed;
+
+// Reads the records of a school whose rows lie in [fromRow, toRow), in list order.
+std::vector<RecordPtr> readRecordRows(sqlite::Statement& rows, const std::string& schoolId,
+                                      int64_t fromRow, int64_t toRow) {
+  std::vector<RecordPtr> records;
+  RecordFields record;  // reused: its strings keep their capacity from row to row
+  record.schoolId = schoolId;
+  rows.bind(1, schoolId).bind(2, fromRow).bind(3, toRow);
+  while (rows.step(kReadFailed)) {
+    record.entityType = rows.view(0);
+    record.entityId = rows.view(1);
+    record.version = rows.integer(2);
+    record.data = rows.view(3);
+    rows.assignOptional(4, record.deletedAt);
+    rows.assignOptional(5, record.lastMutationId);
+    record.clientUpdatedAt = rows.view(6);
+    records.push_back(makeRecord(record));
+  }
+  rows.reset();
+  return records;
+}
+
+// Reads all the records of a school. A large school is read in two halves at once, the
+// second on a connection of its own: building the records costs more than reading them, and
+// the machine has a second core.
+std::vector<RecordPtr> readRecords(sqlite::Database& db, sqlite::Statement& rows,
+                                   const std::string& schoolId) {
+  constexpr int64_t kSplitAbove = 50000;
+  auto last = db.prepare("SELECT ifnull(max(rowid), 0) FROM records");
+  last.step(kReadFailed);
+  const int64_t lastRow = last.integer(0);
+  if (lastRow <= kSplitAbove) return readRecordRows(rows, schoolId, 0, lastRow + 1);
+
+  const int64_t middle = lastRow / 2;
+  std::vector<RecordPtr> secondHalf;
+  std::exception_ptr secondFailure;
+  std::thread second([&] {
+    try {
+      sqlite::Database reader(db.path(), /*create=*/false);
+      sqlite3_busy_timeout(reader.handle(), 3000);
+      reader.exec("PRAGMA cache_size = -2000; PRAGMA mmap_size = 0", kReadFailed);
+      auto statement = reader.prepare(kSelectRecords);
+      secondHalf = readRecordRows(statement, schoolId, middle, lastRow + 1);
+    } catch (...) {
+      secondFailure = std::current_exception();
+    }
+  });
+  std::vector<RecordPtr> records;
+  std::exception_ptr firstFailure;
+  try {
+    records = readRecordRows(rows, schoolId, 0, middle);
+  } catch (...) {
+    firstFailure = std::current_exception();
+  }
+  second.join();
+  if (firstFailure) std::rethrow_exception(firstFailure);
+  if (secondFailure) std::rethrow_exception(secondFailure);
+  records.insert(records.end(), std::make_move_iterator(secondHalf.begin()),
+                 std::make_move_iterator(secondHalf.end()));
+  return records;
+}
 
 Json parseStored(const std::string& text) {
   Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -139,22 +202,8 @@ std::optional<OfflineState> OfflineStateStore::read(const std::string& accountId
     state.nextRetryAt = row.optionalText(6);
     row.reset();
 
-    RecordSet::Editor records{RecordSet()};
-    auto& rows = account.statement(kSelectRecords).bind(1, schoolId);
-    while (rows.step(kReadFailed)) {
-      auto record = std::make_shared<Record>();
-      record->schoolId = schoolId;
-      record->entityType = rows.text(0);
-      record->entityId = rows.text(1);
-      record->version = rows.integer(2);
-      record->data = rows.text(3);
-      record->deletedAt = rows.optionalText(4);
-      record->lastMutationId = rows.optionalText(5);
-      record->clientUpdatedAt = rows.text(6);
-      records.put(std::move(record));
-    }
-    rows.reset();
-    state.records = records.finish();
+    const auto records = readRecords(account.database->db(), account.statement(kSelectRecords), schoolId);
+    state.records = RecordSet::from(records);
 
     auto& outbox = account.statement(kSelectOutbox).bind(1, schoolId);
     while (outbox.step(kReadFailed)) {
@@ -189,20 +238,90 @@ namespace {
 
 void putRecord(sqlite::Statement& statement, const std::string& schoolId, const Record& record) {
   statement.bind(1, schoolId)
-      .bind(2, record.entityType)
-      .bind(3, record.entityId)
-      .bind(4, record.version)
-      .bind(5, record.data)
-      .bind(6, record.deletedAt)
-      .bind(7, record.lastMutationId)
-      .bind(8, record.clientUpdatedAt)
+      .bind(2, record.entityType())
+      .bind(3, record.entityId())
+      .bind(4, record.version())
+      .bind(5, record.data())
+      .bind(6, record.deletedAt())
+      .bind(7, record.lastMutationId())
+      .bind(8, record.clientUpdatedAt())
       .run();
 }
 
 }  // namespace
 
-OfflineState OfflineStateStore::write(const OfflineState& input) {
-  OfflineState state = input;
+// The row operations of one school's outbox.
+struct OfflineStateStore::OutboxRows {
+  std::function<void(const OutboxEntryPtr&, int64_t position)> put;
+  std::function<void(int64_t position)> remove;
+  std::function<void()> clear;
+};
+
+// Writes the outbox rows that differ from the baseline and fills `after.outbox`.
+void OfflineStateStore::writeOutbox(const OutboxRows& rows, const Outbox& outbox,
+                                    const Baseline* before, Baseline& after) {
+  auto store = [&](const OutboxEntryPtr& entry, int64_t position) {
+    rows.put(entry, position);
+    after.outbox.push_back({entry, position});
+  };
+  auto keepOrStore = [&](const OutboxEntryPtr& entry, const Baseline::StoredEntry& stored) {
+    if (entry == stored.entry || *entry == *stored.entry) {
+      after.outbox.push_back({entry, stored.position});
+    } else {
+      store(entry, stored.position);
+    }
+  };
+  auto rewrite = [&] {
+    after.outbox.clear();
+    rows.clear();
+    int64_t position = 0;
+    for (const auto& entry : outbox) store(entry, ++position);
+    after.lastPosition = position;
+  };
+  if (!before) return rewrite();
+
+  // The usual case, checked by pointer: the stored entries at their places (some replaced
+  // in place), then new ones.
+  bool appendOnly = outbox.size() >= before->outbox.size();
+  for (size_t k = 0; appendOnly && k < before->outbox.size(); ++k) {
+    appendOnly = outbox[k] == before->outbox[k].entry ||
+                 outbox[k]->mutationId == before->outbox[k].entry->mutationId;
+  }
+  int64_t last = before->lastPosition;
+  if (appendOnly) {
+    for (size_t k = 0; k < before->outbox.size(); ++k) keepOrStore(outbox[k], before->outbox[k]);
+    for (size_t k = before->outbox.size(); k < outbox.size(); ++k) store(outbox[k], ++last);
+    after.lastPosition = last;
+    return;
+  }
+
+  // Otherwise match by mutation id: kept entries must still be in stored order, new ones
+  // go last; anything else (or an id present twice) rewrites the school's outbox.
+  std::unordered_map<std::string_view, const Baseline::StoredEntry*> stored;
+  for (const auto& item : before->outbox) {
+    if (!stored.emplace(item.entry->mutationId, &item).second) return rewrite();
+  }
+  std::unordered_map<std::string_view, bool> present;
+  int64_t previous = 0;
+  for (const auto& entry : outbox) {
+    if (!present.emplace(entry->mutationId, true).second) return rewrite();
+    auto old = stored.find(entry->mutationId);
+    if (old == stored.end()) {
+      store(entry, ++last);
+      previous = last;
+      continue;
+    }
+    if (old->second->position <= previous) return rewrite();
+    previous = old->second->position;
+    keepOrStore(entry, *old->second);
+  }
+  for (const auto& item : before->outbox) {
+    if (!present.count(item.entry->mutationId)) rows.remove(item.position);
+  }
+  after.lastPosition = last;
+}
+
+OfflineState OfflineStateStore::write(OfflineState state) {
   state.schemaVersion = kOfflineStateSchemaVersion;
   state.savedAt = isoNow(clock_);
   const std::string& school = state.schoolId;
@@ -225,7 +344,7 @@ OfflineState OfflineStateStore::write(const OfflineState& input) {
         before->records, state.records,
         [&](const RecordPtr& record) { putRecord(upsert, school, *record); },
         [&](const RecordPtr& record) {
-          remove.bind(1, school).bind(2, record->entityType).bind(3, record->entityId).run();
+          remove.bind(1, school).bind(2, record->entityType()).bind(3, record->entityId()).run();
         });
   } else {
     account.statement(kDeleteRecords).bind(1, school).run();
@@ -233,67 +352,17 @@ OfflineState OfflineStateStore::write(const OfflineState& input) {
   }
   after.records = state.records;
 
-  // Outbox: entries keep their position while they stay; new ones go after the last. Any
-  // other reordering rewrites the school's outbox.
+  // Outbox: entries keep their position while they stay; new ones go after the last.
   auto& putEntry = account.statement(kPutOutbox);
-  auto storeEntry = [&](const OutboxEntryPtr& entry, int64_t position) {
-    putEntry.bind(1, school)
-        .bind(2, position)
-        .bind(3, entry->mutationId)
-        .bind(4, toJson(*entry).dump())
-        .run();
-    after.outbox.push_back({entry, position});
-  };
-  bool rewrite = before == nullptr;
-  if (before) {
-    std::unordered_map<std::string, const Baseline::StoredEntry*> stored;
-    for (const auto& item : before->outbox) {
-      if (!stored.emplace(item.entry->mutationId, &item).second) rewrite = true;
-    }
-    std::unordered_map<std::string, bool> kept;
-    int64_t previous = 0;
-    int64_t last = before->lastPosition;
-    for (const auto& entry : state.outbox) {
-      if (rewrite) break;
-      if (!kept.emplace(entry->mutationId, true).second) {
-        rewrite = true;  // the same id twice: keep the order by rewriting
-        break;
-      }
-      auto old = stored.find(entry->mutationId);
-      if (old == stored.end()) {
-        storeEntry(entry, ++last);
-        previous = last;
-        continue;
-      }
-      const auto& item = *old->second;
-      if (item.position <= previous) {
-        rewrite = true;
-        break;
-      }
-      previous = item.position;
-      if (item.entry == entry || *item.entry == *entry) {
-        after.outbox.push_back({entry, item.position});
-      } else {
-        storeEntry(entry, item.position);
-      }
-    }
-    if (!rewrite) {
-      auto& removeEntry = account.statement(kDeleteOutboxEntry);
-      for (const auto& item : before->outbox) {
-        if (!kept.count(item.entry->mutationId)) {
-          removeEntry.bind(1, school).bind(2, item.position).run();
-        }
-      }
-      after.lastPosition = last;
-    }
-  }
-  if (rewrite) {
-    after.outbox.clear();
-    account.statement(kDeleteOutbox).bind(1, school).run();
-    int64_t position = 0;
-    for (const auto& entry : state.outbox) storeEntry(entry, ++position);
-    after.lastPosition = position;
-  }
+  auto& removeEntry = account.statement(kDeleteOutboxEntry);
+  OutboxRows rows{
+      [&](const OutboxEntryPtr& entry, int64_t position) {
+        putEntry.bind(1, school).bind(2, position).bind(3, entry->mutationId)
+            .bind(4, toJson(*entry).dump()).run();
+      },
+      [&](int64_t position) { removeEntry.bind(1, school).bind(2, position).run(); },
+      [&] { account.statement(kDeleteOutbox).bind(1, school).run(); }};
+  writeOutbox(rows, state.outbox, before, after);
 
   // Conflicts and failures are short lists: rewritten whole when they changed.
   if (!before || before->conflicts != state.conflicts) {

@@ -38,10 +38,10 @@ class OfflineStateStore {
   // other-window or unavailable errors).
   std::optional<OfflineState> read(const std::string& accountId, const std::string& schoolId);
 
-  // Stores a copy of the state stamped with schemaVersion 2 and savedAt now, and returns
-  // that copy. Raises "Sauvegarde locale impossible." (or a more precise error) with the
-  // stored state unchanged.
-  OfflineState write(const OfflineState& state);
+  // Stores the state stamped with schemaVersion 2 and savedAt now, and returns it stamped
+  // (pass it with std::move to spare a copy). Raises "Sauvegarde locale impossible." (or a
+  // more precise error) with the stored state unchanged.
+  OfflineState write(OfflineState state);
 
   // A school snapshot kept by an older version of the program in the account's
   // `school_snapshots` table, or nullopt (also when there is no such table). Raises
@@ -56,8 +56,11 @@ class OfflineStateStore {
  private:
   struct Baseline;
   struct Account;
+  struct OutboxRows;
 
   Account& account(const std::string& accountId);
+  static void writeOutbox(const OutboxRows& rows, const Outbox& outbox, const Baseline* before,
+                          Baseline& after);
 
   std::filesystem::path folder_;
   const Clock& clock_;

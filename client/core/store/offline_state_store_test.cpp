@@ -32,8 +32,8 @@ class TempFolder {
   fs::path path_;
 };
 
-Record record(const std::string& type, const std::string& id, Json data, int64_t version = 1) {
-  Record r;
+RecordFields record(const std::string& type, const std::string& id, Json data, int64_t version = 1) {
+  RecordFields r;
   r.schoolId = "school-1";
   r.entityType = type;
   r.entityId = id;
@@ -57,8 +57,9 @@ OutboxEntryPtr mutation(const std::string& mutationId, const std::string& id, Js
 std::string dump(const OfflineState& state) {
   std::string text = "cursor=" + std::to_string(state.cursor) + "\n";
   state.records.forEach([&](const RecordPtr& r) {
-    text += r->entityType + "/" + r->entityId + " v" + std::to_string(r->version) + " " + r->data +
-            (r->deletedAt ? " deleted" : "") + "\n";
+    text += std::string(r->entityType()) + "/" + std::string(r->entityId()) + " v" +
+            std::to_string(r->version()) + " " + std::string(r->data()) +
+            (r->isTombstone() ? " deleted" : "") + "\n";
   });
   for (const auto& entry : state.outbox) text += "outbox " + entry->mutationId + " " + entry->data.dump() + "\n";
   for (const auto& conflict : state.conflicts) text += "conflict " + conflict.id + "\n";
@@ -70,9 +71,9 @@ OfflineState sampleState(const Clock& clock) {
   OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
   state.cursor = 7;
   state.records = RecordSet::from({
-      std::make_shared<const Record>(record("class", "c-2", {{"name", "CM2"}})),
-      std::make_shared<const Record>(record("student", "s-1", {{"fullName", "Adjovi Marc"}})),
-      std::make_shared<const Record>(record("class", "c-1", {{"name", "CM1"}})),
+      makeRecord(record("class", "c-2", {{"name", "CM2"}})),
+      makeRecord(record("student", "s-1", {{"fullName", "Adjovi Marc"}})),
+      makeRecord(record("class", "c-1", {{"name", "CM1"}})),
   });
   state.outbox = {mutation("m-1", "s-1", {{"fullName", "Adjovi Marc"}})};
   return state;
@@ -116,7 +117,7 @@ TEST(OfflineStateStore, SuccessiveChangesKeepOrderAcrossReopen) {
   // Replace c-2 in place, tombstone s-1, remove c-1, add c-3; queue and drop outbox entries.
   RecordSet::Editor edit(state.records);
   edit.put(record("class", "c-2", {{"name", "CM2 A"}}, 2));
-  Record tombstone = *edit.find("student", "s-1");
+  RecordFields tombstone = edit.find("student", "s-1")->fields();
   tombstone.deletedAt = "2026-02-02T00:00:00.000Z";
   edit.put(tombstone);
   edit.remove("class", "c-1");
@@ -148,7 +149,7 @@ TEST(OfflineStateStore, AChangeWritesOnlyTheRowsItTouches) {
   OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
   std::vector<RecordPtr> records;
   for (int i = 0; i < 3000; ++i) {
-    records.push_back(std::make_shared<const Record>(
+    records.push_back(makeRecord(
         record(i % 3 ? "grade_entry" : "student", "r-" + std::to_string(i), {{"n", i}})));
   }
   state.records = RecordSet::from(records);
@@ -258,7 +259,7 @@ TEST(OfflineStateStore, DamagedFileGivesAClearErrorAndIsLeftUntouched) {
       OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
       std::vector<RecordPtr> records;
       for (int i = 0; i < 2000; ++i) {
-        records.push_back(std::make_shared<const Record>(
+        records.push_back(makeRecord(
             record("student", "s-" + std::to_string(i), {{"fullName", std::string(200, 'x')}})));
       }
       state.records = RecordSet::from(records);
@@ -286,7 +287,7 @@ TEST(LegacyMigration, CarriesOlderDataOverAndRemovesItsKeys) {
   SessionValues values;
   values.setJson(legacySnapshotKey("school-1"),
                  Json{{"cursor", -5},
-                      {"records", Json::array({toJson(record("class", "c-1", {{"name", "CM1"}})),
+                      {"records", Json::array({toJson(Record(record("class", "c-1", {{"name", "CM1"}}))),
                                                Json{{"broken", true}}})}});
   values.setJson(legacyOutboxKey("school-1"), Json::array({toJson(*mutation("m-1", "s-1", {}))}));
   values.setText(legacyConflictsKey("school-1"), "{not json");

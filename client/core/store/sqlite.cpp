@@ -115,9 +115,30 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
+Statement& Statement::bind(int index, std::optional<std::string_view> text) {
+  if (text) return bind(index, *text);
+  sqlite3_bind_null(stmt_, index);
+  return *this;
+}
+
+std::string_view Statement::view(int column) const {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+               : std::string_view();
+}
+
 std::string Statement::text(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : "";
+}
+
+void Statement::assignOptional(int column, std::optional<std::string>& target) const {
+  if (isNull(column)) {
+    target.reset();
+    return;
+  }
+  if (!target) target.emplace();
+  target->assign(view(column));
 }
 
 std::optional<std::string> Statement::optionalText(int column) const {

@@ -64,6 +64,7 @@ class Statement {
   Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
   Statement& bind(int index, int64_t number);
   Statement& bind(int index, const std::optional<std::string>& text);  // null when absent
+  Statement& bind(int index, std::optional<std::string_view> text);
   // Steps once: true when a row is ready. Raises errorFor(…, generic) on failure.
   bool step(const char* generic);
   // Steps to the end, for statements without rows.
@@ -72,7 +73,11 @@ class Statement {
 
   int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string text(int column) const;
+  // The column's text, valid until the next step or reset.
+  std::string_view view(int column) const;
   std::optional<std::string> optionalText(int column) const;
+  // Sets `target` to the column's text, reusing its storage, or resets it on NULL.
+  void assignOptional(int column, std::optional<std::string>& target) const;
   bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
  private:

@@ -13,7 +13,7 @@ namespace vantrel::crash_script {
 inline void applyStep(OfflineState& state, int64_t i) {
   const std::string stamp = "2026-03-01T08:00:00.000Z";
   RecordSet::Editor records(state.records);
-  Record item;
+  RecordFields item;
   item.schoolId = state.schoolId;
   item.entityType = i % 2 ? "student" : "payment";
   item.entityId = "id-" + std::to_string(i);
@@ -21,7 +21,7 @@ inline void applyStep(OfflineState& state, int64_t i) {
   item.data = objectText(Json{{"n", i}, {"fullName", "Élève n° " + std::to_string(i)}});
   item.clientUpdatedAt = stamp;
   records.put(item);
-  Record counter = item;
+  RecordFields counter = item;
   counter.entityType = "school";
   counter.entityId = "counter";
   records.put(counter);

@@ -1,0 +1,24 @@
+#pragma once
+// Builds the offline state of a large school for the benchmarks: 2 000 students in 50
+// classes, 12 courses per class, 3 periods of 4 evaluations per course (~290 000 grade
+// entries), 20 000 payments and the records around them, ~320 000 in all, with data of
+// the size the product writes.
+
+#include <cstdint>
+
+#include "records/offline_state.h"
+
+namespace vantrel::bench {
+
+struct SchoolSize {
+  int students = 2000;
+  int classes = 50;
+  int coursesPerClass = 12;
+  int periods = 3;
+  int evaluationsPerPeriod = 4;
+  int payments = 20000;
+};
+
+OfflineState generateSchool(const SchoolSize& size, uint64_t seed);
+
+}  // namespace vantrel::bench
