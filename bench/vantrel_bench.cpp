@@ -211,8 +211,12 @@ void BM_LookupByTypeAndId(benchmark::State& run) {
 }
 BENCHMARK(BM_LookupByTypeAndId)->Unit(benchmark::kMicrosecond);
 
-// 10 000 changes of other posts pulled: folded into the records and persisted.
-void BM_FoldAndPersistPulledChanges(benchmark::State& run) {
+// 10 000 changes of other posts pulled: folded into the records and persisted. Two kinds:
+// the work of other posts while this one was away (new grade entries and payments), and
+// the worst case for the store, corrections spread at random over the whole year's grades.
+enum PullKind { kNewRecords, kScatteredUpdates };
+
+void BM_FoldAndPersistPulledChanges(benchmark::State& run, PullKind kind) {
   Fixture& f = fixture();
   std::mt19937 random(3);
   int64_t version = 1000;
@@ -223,17 +227,12 @@ void BM_FoldAndPersistPulledChanges(benchmark::State& run) {
     changes.reserve(10000);
     ++version;
     for (int i = 0; i < 10000; ++i) {
+      const RecordPtr& model = f.gradeEntries[random() % f.gradeEntries.size()];
       PulledChange change;
-      if (i % 5 == 4) {  // a fifth are new records
-        change.entityType = "attendance_event";
-        change.entityId = "pulled-" + std::to_string(version) + "-" + std::to_string(i);
-        change.data = R"({"studentId":"x","kind":"absence","on":"2026-11-03","justified":false})";
-      } else {
-        const RecordPtr& old = f.gradeEntries[random() % f.gradeEntries.size()];
-        change.entityType = std::string(old->entityType());
-        change.entityId = std::string(old->entityId());
-        change.data = std::string(old->data());
-      }
+      change.entityType = std::string(model->entityType());
+      change.entityId = kind == kNewRecords ? "pulled-" + std::to_string(version) + "-" + std::to_string(i)
+                                            : std::string(model->entityId());
+      change.data = std::string(model->data());
       change.version = version;
       change.clientUpdatedAt = "2026-11-03T10:00:00.000Z";
       change.mutationId = "pull-" + std::to_string(i);
@@ -242,14 +241,16 @@ void BM_FoldAndPersistPulledChanges(benchmark::State& run) {
     run.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     f.state.records = applyPulledChanges(f.state.schoolId, f.state.records, changes);
-    std::fprintf(stderr, "fold %.1f ms\n", millisSince(start));
     f.state.cursor += 10000;
     f.state = f.store->write(std::move(f.state));
     times.push_back(millisSince(start));
   }
-  figures["pull_10k_ms"] = percentile(times, 0.5);
+  figures[kind == kNewRecords ? "pull_new_ms" : "pull_scattered_ms"] = percentile(times, 0.5);
 }
-BENCHMARK(BM_FoldAndPersistPulledChanges)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FoldAndPersistPulledChanges, new_records, kNewRecords)
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FoldAndPersistPulledChanges, scattered_updates, kScatteredUpdates)
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Keeps the per-iteration times Google Benchmark computes, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -268,7 +269,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 };
 
 void line(const char* what, const std::string& value, const char* target, bool met) {
-  std::printf("  %-52s %14s   %-22s %s\n", what, value.c_str(), target, met ? "atteint" : "NON ATTEINT");
+  std::printf("  %-60s %14s   %-12s %s\n", what, value.c_str(), target, met ? "atteint" : "NON ATTEINT");
 }
 
 std::string format(double value, const char* unit, int decimals = 2) {
@@ -295,7 +296,8 @@ void printSummary() {
   line("Ouverture de l’établissement, à froid", format(get("open_cold_ms"), "ms", 0), "≤ 1 000 ms", get("open_cold_ms") <= 1000);
   line("Ouverture de l’établissement, à chaud", format(get("open_warm_ms"), "ms", 0), "≤ 1 000 ms", get("open_warm_ms") <= 1000);
   line("Mémoire résidente de l’établissement ouvert", format(get("open_rss_mb"), "Mo", 0), "≤ 600 Mo", get("open_rss_mb") <= 600);
-  line("10 000 changements reçus, intégrés et écrits", format(get("pull_10k_ms"), "ms", 0), "≤ 250 ms", get("pull_10k_ms") <= 250);
+  line("10 000 changements reçus (créations), intégrés et écrits", format(get("pull_new_ms"), "ms", 0), "≤ 250 ms", get("pull_new_ms") <= 250);
+  line("10 000 corrections dispersées reçues, intégrées et écrites", format(get("pull_scattered_ms"), "ms", 0), "≤ 250 ms", get("pull_scattered_ms") <= 250);
 }
 
 }  // namespace

@@ -1,12 +1,26 @@
 #include "records/record.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "records/record_memory.h"
 
 #include "support/user_error.h"
 
 namespace vantrel {
 
-Record::Record() : text_(std::make_unique<char[]>(1)) {}
+Record::Record() = default;
+
+Record::~Record() { release(); }
+
+void Record::allocate(uint32_t size) {
+  text_ = size ? static_cast<char*>(recordMemory()->allocate(size, 1)) : nullptr;
+}
+
+void Record::release() {
+  if (text_) recordMemory()->deallocate(text_, start_[kParts], 1);
+  text_ = nullptr;
+}
 
 Record::Record(const RecordFields& fields) {
   const std::string_view parts[kParts] = {
@@ -16,11 +30,11 @@ Record::Record(const RecordFields& fields) {
       fields.clientUpdatedAt};
   size_t total = 0;
   for (const auto& part : parts) total += part.size();
-  text_ = std::make_unique_for_overwrite<char[]>(total + 1);
+  allocate(static_cast<uint32_t>(total));
   uint32_t offset = 0;
   for (int part = 0; part < kParts; ++part) {
     start_[part] = offset;
-    if (!parts[part].empty()) std::memcpy(text_.get() + offset, parts[part].data(), parts[part].size());
+    if (!parts[part].empty()) std::memcpy(text_ + offset, parts[part].data(), parts[part].size());
     offset += static_cast<uint32_t>(parts[part].size());
   }
   start_[kParts] = offset;
@@ -29,11 +43,9 @@ Record::Record(const RecordFields& fields) {
                                   (fields.lastMutationId ? 1u << kMutation : 0));
 }
 
-Record::Record(const Record& other)
-    : text_(std::make_unique_for_overwrite<char[]>(other.start_[kParts] + 1)),
-      version_(other.version_),
-      present_(other.present_) {
-  if (other.start_[kParts]) std::memcpy(text_.get(), other.text_.get(), other.start_[kParts]);
+Record::Record(const Record& other) : version_(other.version_), present_(other.present_) {
+  allocate(other.start_[kParts]);
+  if (text_) std::memcpy(text_, other.text_, other.start_[kParts]);
   std::memcpy(start_, other.start_, sizeof start_);
 }
 
@@ -42,10 +54,34 @@ Record& Record::operator=(const Record& other) {
   return *this;
 }
 
+Record::Record(Record&& other) noexcept
+    : text_(other.text_), version_(other.version_), present_(other.present_) {
+  std::memcpy(start_, other.start_, sizeof start_);
+  other.text_ = nullptr;
+  std::fill(std::begin(other.start_), std::end(other.start_), 0);
+}
+
+Record& Record::operator=(Record&& other) noexcept {
+  if (this != &other) {
+    release();
+    text_ = other.text_;
+    version_ = other.version_;
+    present_ = other.present_;
+    std::memcpy(start_, other.start_, sizeof start_);
+    other.text_ = nullptr;
+    std::fill(std::begin(other.start_), std::end(other.start_), 0);
+  }
+  return *this;
+}
+
+RecordPtr makeRecord(const RecordFields& fields) {
+  return std::allocate_shared<const Record>(std::pmr::polymorphic_allocator<Record>(recordMemory()), fields);
+}
+
 bool Record::operator==(const Record& other) const {
   return version_ == other.version_ && present_ == other.present_ &&
          std::memcmp(start_, other.start_, sizeof start_) == 0 &&
-         (start_[kParts] == 0 || std::memcmp(text_.get(), other.text_.get(), start_[kParts]) == 0);
+         (start_[kParts] == 0 || std::memcmp(text_, other.text_, start_[kParts]) == 0);
 }
 
 RecordFields Record::fields() const {

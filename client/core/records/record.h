@@ -35,10 +35,11 @@ class Record {
  public:
   Record();
   explicit Record(const RecordFields& fields);
+  ~Record();
   Record(const Record& other);
   Record& operator=(const Record& other);
-  Record(Record&&) noexcept = default;
-  Record& operator=(Record&&) noexcept = default;
+  Record(Record&& other) noexcept;
+  Record& operator=(Record&& other) noexcept;
 
   std::string_view schoolId() const { return text(kSchool); }
   std::string_view entityType() const { return text(kType); }
@@ -62,14 +63,16 @@ class Record {
   enum Part { kSchool, kType, kId, kData, kDeletedAt, kMutation, kUpdated, kParts };
 
   std::string_view text(Part part) const {
-    return {text_.get() + start_[part], start_[part + 1] - start_[part]};
+    return {text_ + start_[part], start_[part + 1] - start_[part]};
   }
+  void allocate(uint32_t size);
+  void release();
   std::optional<std::string_view> optional(Part part) const {
     if (!(present_ & (1u << part))) return std::nullopt;
     return text(part);
   }
 
-  std::unique_ptr<char[]> text_;
+  char* text_ = nullptr;  // start_[kParts] bytes from recordMemory()
   int64_t version_ = 0;
   uint32_t start_[kParts + 1] = {};  // offsets of each part in text_, then the total
   uint8_t present_ = 0;              // which optional parts are set
@@ -78,9 +81,8 @@ class Record {
 // Records are shared between snapshots of a record list and never changed once made.
 using RecordPtr = std::shared_ptr<const Record>;
 
-inline RecordPtr makeRecord(const RecordFields& fields) {
-  return std::make_shared<const Record>(fields);
-}
+// A shared record, taken from the records' memory (see record_memory.h).
+RecordPtr makeRecord(const RecordFields& fields);
 
 // Identifies a record within a school.
 struct RecordKey {

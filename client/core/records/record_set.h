@@ -59,6 +59,7 @@ class RecordSet {
     RecordSet finish();
 
    private:
+    friend class RecordSet;
     struct State;
     std::unique_ptr<State> state_;
   };

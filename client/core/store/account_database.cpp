@@ -80,7 +80,7 @@ AccountDatabase::AccountDatabase(const std::filesystem::path& file)
   db_.exec("PRAGMA journal_mode = WAL", sqlite::kInaccessible);
   db_.exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0;"
            // No memory mapping: the file's pages would count in the program's resident memory.
-           "PRAGMA cache_size = -8000; PRAGMA mmap_size = 0;"
+           "PRAGMA cache_size = -65536; PRAGMA mmap_size = 0;"
            "PRAGMA journal_size_limit = 67108864",
            sqlite::kInaccessible);
   db_.exec(kSchema, sqlite::kInaccessible);

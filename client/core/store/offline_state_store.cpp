@@ -1,5 +1,6 @@
 #include "store/offline_state_store.h"
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <unordered_map>
@@ -202,7 +203,13 @@ std::optional<OfflineState> OfflineStateStore::read(const std::string& accountId
     state.nextRetryAt = row.optionalText(6);
     row.reset();
 
-    const auto records = readRecords(account.database->db(), account.statement(kSelectRecords), schoolId);
+    // Reading a school streams every page once: a small cache is enough and spares memory.
+    // Changes then reuse the same index and interior pages again and again: a large cache
+    // spares them a read from the file each time.
+    auto& db = account.database->db();
+    db.exec("PRAGMA cache_size = -2000", kReadFailed);
+    const auto records = readRecords(db, account.statement(kSelectRecords), schoolId);
+    db.exec("PRAGMA cache_size = -65536", kReadFailed);
     state.records = RecordSet::from(records);
 
     auto& outbox = account.statement(kSelectOutbox).bind(1, schoolId);
@@ -340,12 +347,18 @@ OfflineState OfflineStateStore::write(OfflineState state) {
   auto& upsert = account.statement(kUpsertRecord);
   if (before) {
     auto& remove = account.statement(kDeleteRecord);
+    std::vector<const Record*> changed;
     RecordSet::diff(
         before->records, state.records,
-        [&](const RecordPtr& record) { putRecord(upsert, school, *record); },
+        [&](const RecordPtr& record) { changed.push_back(record.get()); },
         [&](const RecordPtr& record) {
           remove.bind(1, school).bind(2, record->entityType()).bind(3, record->entityId()).run();
         });
+    // In index order, so that the lookups of a large batch walk the index once.
+    std::sort(changed.begin(), changed.end(), [](const Record* a, const Record* b) {
+      return std::pair(a->entityType(), a->entityId()) < std::pair(b->entityType(), b->entityId());
+    });
+    for (const Record* record : changed) putRecord(upsert, school, *record);
   } else {
     account.statement(kDeleteRecords).bind(1, school).run();
     state.records.forEach([&](const RecordPtr& record) { putRecord(upsert, school, *record); });
