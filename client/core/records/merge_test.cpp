@@ -124,10 +124,10 @@ TEST(ApplyPendingOperations, OverlaysMutationsThenOptimisticRecords) {
       {upsert("m1", "s1", 4, {{"n", 10}}), remove("m2", "s2", 2), upsert("m3", "s3", 0, {{"n", 3}}),
        command("c1", "p1", {{"amount", 5000}})});
   EXPECT_EQ(dump(result),
+            "payment/p1 v0 {\"amount\":5000} by c1 | "
             "student/s1 v4 {\"n\":10} by m1 | "
             "student/s2 v2 {\"n\":2} deleted@t2 by m2 | "  // an optimistic delete keeps the data
-            "student/s3 v0 {\"n\":3} by m3 | "
-            "payment/p1 v0 {\"amount\":5000} by c1");
+            "student/s3 v0 {\"n\":3} by m3");
   EXPECT_EQ(dump(records), "student/s1 v4 {\"n\":1} by - | student/s2 v2 {\"n\":2} by -");
 }
 

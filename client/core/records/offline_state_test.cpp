@@ -7,16 +7,16 @@
 namespace vantrel {
 namespace {
 
-// A state as the backup format carries it, with every kind of entry.
+// A state as the backup format carries it, with every kind of entry (records by type).
 constexpr const char* kExported = R"({
   "schemaVersion": 2, "accountId": "account-1", "schoolId": "school-1", "cursor": 42,
   "records": [
-    {"schoolId": "school-1", "entityType": "student", "entityId": "s1", "version": 3,
-     "data": {"fullName": "Adjovi Marc", "classId": "c1"}, "deletedAt": null,
-     "lastMutationId": "m1", "clientUpdatedAt": "2026-01-02T08:00:00.000Z"},
     {"schoolId": "school-1", "entityType": "class", "entityId": "c1", "version": 1,
      "data": {"name": "CM2"}, "deletedAt": "2026-01-03T08:00:00.000Z",
-     "lastMutationId": null, "clientUpdatedAt": "2026-01-03T08:00:00.000Z"}
+     "lastMutationId": null, "clientUpdatedAt": "2026-01-03T08:00:00.000Z"},
+    {"schoolId": "school-1", "entityType": "student", "entityId": "s1", "version": 3,
+     "data": {"fullName": "Adjovi Marc", "classId": "c1"}, "deletedAt": null,
+     "lastMutationId": "m1", "clientUpdatedAt": "2026-01-02T08:00:00.000Z"}
   ],
   "outbox": [
     {"mutationId": "m1", "entityType": "student", "entityId": "s1", "operation": "upsert",

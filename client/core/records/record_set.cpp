@@ -108,14 +108,16 @@ void visitBucket(const Bucket& bucket, Visit&& visit) {
 }  // namespace
 
 struct RecordSet::Root {
-  std::vector<std::shared_ptr<Bucket>> buckets;  // order of first appearance
+  std::vector<std::shared_ptr<Bucket>> buckets;  // by entity type
   size_t size = 0;
 
+  std::vector<std::shared_ptr<Bucket>>::const_iterator place(std::string_view entityType) const {
+    return std::lower_bound(buckets.begin(), buckets.end(), entityType,
+                            [](const auto& bucket, std::string_view type) { return bucket->entityType < type; });
+  }
   const Bucket* bucket(std::string_view entityType) const {
-    for (const auto& bucket : buckets) {
-      if (bucket->entityType == entityType) return bucket.get();
-    }
-    return nullptr;
+    auto it = place(entityType);
+    return it != buckets.end() && (*it)->entityType == entityType ? it->get() : nullptr;
   }
 };
 
@@ -161,7 +163,7 @@ std::vector<RecordPtr> RecordSet::all() const {
 }
 
 void RecordSet::diff(const RecordSet& before, const RecordSet& after,
-                     const std::function<void(const RecordPtr&)>& changed,
+                     const std::function<void(const RecordPtr&, bool inPlace)>& changed,
                      const std::function<void(const RecordPtr&)>& removed) {
   if (before.sameAs(after)) return;
   auto compareSlots = [&](const Chunk* now, const Chunk* was) {
@@ -171,7 +173,11 @@ void RecordSet::diff(const RecordSet& before, const RecordSet& after,
       const Record* currentRecord = current ? current->get() : nullptr;
       const Record* previousRecord = previous ? previous->get() : nullptr;
       if (currentRecord == previousRecord) continue;
-      if (currentRecord) changed(*current);
+      if (currentRecord) {
+        const bool inPlace = previousRecord && previousRecord->entityType() == currentRecord->entityType() &&
+                             previousRecord->entityId() == currentRecord->entityId();
+        changed(*current, inPlace);
+      }
       if (previousRecord && !after.find(previousRecord->entityType(), previousRecord->entityId())) {
         removed(*previous);
       }
@@ -181,7 +187,7 @@ void RecordSet::diff(const RecordSet& before, const RecordSet& after,
     const Bucket* old = before.root_->bucket(bucket->entityType);
     if (old == bucket.get()) continue;
     if (!old) {
-      visitBucket(*bucket, changed);
+      visitBucket(*bucket, [&](const RecordPtr& record) { changed(record, false); });
       continue;
     }
     const auto& nowGroups = bucket->chunks.groups;
@@ -243,12 +249,12 @@ struct RecordSet::Editor::State {
   // The bucket of a type, private to this edit; null when absent and `create` is false.
   Bucket* mutableBucket(std::string_view entityType, bool create) {
     Root& target = mutableRoot();
-    for (auto& bucket : target.buckets) {
-      if (bucket->entityType == entityType) return &own(bucket);
-    }
+    const auto index = target.place(entityType) - target.buckets.begin();
+    auto it = target.buckets.begin() + index;
+    if (it != target.buckets.end() && (*it)->entityType == entityType) return &own(*it);
     if (!create) return nullptr;
-    target.buckets.emplace_back();
-    Bucket& bucket = own(target.buckets.back());
+    it = target.buckets.emplace(it);
+    Bucket& bucket = own(*it);
     bucket.entityType = std::string(entityType);
     return &bucket;
   }

@@ -8,7 +8,7 @@
 // 300 000-record school copies a few hundred pointers instead of the school.
 //
 // Order: records of one type keep list order (a replaced record keeps its place, a new one
-// goes last). Types are visited in the order they first appeared.
+// goes last). Types are visited in the order of their names.
 
 #include <functional>
 #include <memory>
@@ -32,7 +32,7 @@ class RecordSet {
   // The records of one type in list order, tombstones included. Cost: that type only.
   std::vector<RecordPtr> ofType(std::string_view entityType) const;
   size_t countOfType(std::string_view entityType) const;
-  // Entity types present, in order of first appearance.
+  // Entity types present, in the order of their names.
   std::vector<std::string> types() const;
   // Every record, type by type.
   void forEach(const std::function<void(const RecordPtr&)>& visit) const;
@@ -65,11 +65,12 @@ class RecordSet {
   };
 
   // Calls `changed` for each record of `after` that is new or replaced since `before`, and
-  // `removed` for each record of `before` whose pair is gone from `after`. Costs what the
-  // edits between the two touched; may report an unchanged record as changed, never the
-  // reverse.
+  // `removed` for each record of `before` whose pair is gone from `after`. `inPlace` tells
+  // that the record took the place of the record with its pair; otherwise it is new to the
+  // list or was moved to its end (removed and put again). Costs what the edits between the
+  // two touched; may report an unchanged record as changed, never the reverse.
   static void diff(const RecordSet& before, const RecordSet& after,
-                   const std::function<void(const RecordPtr&)>& changed,
+                   const std::function<void(const RecordPtr&, bool inPlace)>& changed,
                    const std::function<void(const RecordPtr&)>& removed);
 
   // Builds a set from records in list order (a later duplicate pair replaces the earlier).

@@ -38,6 +38,8 @@ TEST(RecordSet, ReplacesInPlaceAppendsNewAndKeepsEarlierSnapshotsIntact) {
   EXPECT_EQ(second.find("student", "s")->version(), 1);
   EXPECT_EQ(second.size(), 3u);
   EXPECT_EQ(second.types(), (std::vector<std::string>{"class", "student"}));
+  EXPECT_EQ(RecordSet::from({make("student", "s"), make("class", "a")}).types(),
+            (std::vector<std::string>{"class", "student"}));
   EXPECT_FALSE(second.sameAs(first));
 
   RecordSet::Editor untouched(second);
@@ -80,7 +82,8 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
     const RecordSet next = editor.finish();
     std::map<std::string, std::string> reported;
     RecordSet::diff(
-        set, next, [&](const RecordPtr& r) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "changed"; },
+        set, next,
+        [&](const RecordPtr& r, bool) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "changed"; },
         [&](const RecordPtr& r) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "removed"; });
     for (const auto& [key, change] : expectedChanges) {
       const bool existedBefore = set.find(key.substr(0, key.find('/')), key.substr(key.find('/') + 1)) != nullptr;

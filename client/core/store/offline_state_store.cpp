@@ -347,18 +347,29 @@ OfflineState OfflineStateStore::write(OfflineState state) {
   auto& upsert = account.statement(kUpsertRecord);
   if (before) {
     auto& remove = account.statement(kDeleteRecord);
-    std::vector<const Record*> changed;
+    // Rows keep their place while their record keeps its place in the list; a record new to
+    // the list, or moved to its end, gets a new row at the end, in list order.
+    std::vector<const Record*> replaced;
     RecordSet::diff(
         before->records, state.records,
-        [&](const RecordPtr& record) { changed.push_back(record.get()); },
+        [&](const RecordPtr& record, bool inPlace) {
+          if (inPlace) {
+            replaced.push_back(record.get());
+            return;
+          }
+          if (before->records.find(record->entityType(), record->entityId())) {
+            remove.bind(1, school).bind(2, record->entityType()).bind(3, record->entityId()).run();
+          }
+          putRecord(upsert, school, *record);
+        },
         [&](const RecordPtr& record) {
           remove.bind(1, school).bind(2, record->entityType()).bind(3, record->entityId()).run();
         });
     // In index order, so that the lookups of a large batch walk the index once.
-    std::sort(changed.begin(), changed.end(), [](const Record* a, const Record* b) {
+    std::sort(replaced.begin(), replaced.end(), [](const Record* a, const Record* b) {
       return std::pair(a->entityType(), a->entityId()) < std::pair(b->entityType(), b->entityId());
     });
-    for (const Record* record : changed) putRecord(upsert, school, *record);
+    for (const Record* record : replaced) putRecord(upsert, school, *record);
   } else {
     account.statement(kDeleteRecords).bind(1, school).run();
     state.records.forEach([&](const RecordPtr& record) { putRecord(upsert, school, *record); });

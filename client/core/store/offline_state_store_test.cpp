@@ -114,14 +114,16 @@ TEST(OfflineStateStore, SuccessiveChangesKeepOrderAcrossReopen) {
   auto store = std::make_unique<OfflineStateStore>(folder.path(), clock);
   OfflineState state = store->write(sampleState(clock));
 
-  // Replace c-2 in place, tombstone s-1, remove c-1, add c-3; queue and drop outbox entries.
+  // Add c-3, move c-2 to the end (removed, then put again), tombstone s-1, remove c-1;
+  // queue and drop outbox entries.
   RecordSet::Editor edit(state.records);
+  edit.put(record("class", "c-3", {{"name", "6e"}}));
+  edit.remove("class", "c-2");
   edit.put(record("class", "c-2", {{"name", "CM2 A"}}, 2));
   RecordFields tombstone = edit.find("student", "s-1")->fields();
   tombstone.deletedAt = "2026-02-02T00:00:00.000Z";
   edit.put(tombstone);
   edit.remove("class", "c-1");
-  edit.put(record("class", "c-3", {{"name", "6e"}}));
   state.records = edit.finish();
   state.outbox = mergeIntoOutbox(state.outbox, {mutation("m-2", "s-2", {{"n", 2}}),
                                                 mutation("m-3", "s-3", {{"n", 3}})});
@@ -133,8 +135,8 @@ TEST(OfflineStateStore, SuccessiveChangesKeepOrderAcrossReopen) {
 
   const std::string expected =
       "cursor=9\n"
-      "class/c-2 v2 {\"name\":\"CM2 A\"}\n"
       "class/c-3 v1 {\"name\":\"6e\"}\n"
+      "class/c-2 v2 {\"name\":\"CM2 A\"}\n"
       "student/s-1 v1 {\"fullName\":\"Adjovi Marc\"} deleted\n"
       "outbox m-2 {\"n\":4}\n"
       "outbox m-3 {\"n\":3}\n";
