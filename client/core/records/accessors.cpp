@@ -8,10 +8,12 @@
 namespace vantrel {
 namespace {
 
-// Calls `visit` on each present, non-null value in key order (each key, then its snake_case
-// spelling); stops when `visit` returns true.
+enum class Nulls { kSkip, kVisit };
+
+// Calls `visit` on each present value in key order (each key, then its snake_case
+// spelling), nulls only when asked; stops when `visit` returns true.
 template <typename Visit>
-void visitValues(const Json& object, Keys keys, Visit&& visit) {
+void visitValues(const Json& object, Keys keys, Visit&& visit, Nulls nulls = Nulls::kSkip) {
   if (!object.is_object()) return;
   for (std::string_view key : keys) {
     const std::string camel(key);
@@ -19,7 +21,7 @@ void visitValues(const Json& object, Keys keys, Visit&& visit) {
     for (const std::string* name : {&camel, &snake}) {
       if (name == &snake && snake == camel) break;
       auto it = object.find(*name);
-      if (it == object.end() || it->is_null()) continue;
+      if (it == object.end() || (it->is_null() && nulls == Nulls::kSkip)) continue;
       if (visit(*it)) return;
     }
   }
@@ -138,20 +140,18 @@ std::string fieldText(const Json& object, Keys keys) {
 }
 
 double fieldNumber(const Json& object, Keys keys) {
-  // A null value stops the search with 0, so visit nulls too.
-  if (!object.is_object()) return 0;
-  for (std::string_view key : keys) {
-    const std::string camel(key);
-    const std::string snake = snakeCase(key);
-    for (const std::string* name : {&camel, &snake}) {
-      if (name == &snake && snake == camel) break;
-      auto it = object.find(*name);
-      if (it == object.end()) continue;
-      const double number = toNumber(*it);
-      if (std::isfinite(number)) return number;
-    }
-  }
-  return 0;
+  double found = 0;
+  // A null converts to 0 and so stops the search: nulls are visited too.
+  visitValues(
+      object, keys,
+      [&](const Json& value) {
+        const double number = toNumber(value);
+        if (!std::isfinite(number)) return false;
+        found = number;
+        return true;
+      },
+      Nulls::kVisit);
+  return found;
 }
 
 std::vector<std::string> fieldList(const Json& object, Keys keys) {
