@@ -79,7 +79,8 @@ int runOpenChild(const char* folder, const char* accountId, const char* schoolId
   OfflineStateStore store(folder, clock);
   const auto start = std::chrono::steady_clock::now();
   const auto state = store.read(accountId, schoolId);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!state) return 1;
   std::printf("%.6f %.1f\n", seconds, residentMegabytes());
   return 0;

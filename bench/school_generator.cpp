@@ -9,13 +9,13 @@
 namespace vantrel::bench {
 namespace {
 
-const char* kLastNames[] = {"ADJOVI", "HOUNKPÈ", "DOSSOU", "AGBODJAN", "KPADONOU", "SOSSOU",
-                            "ZINSOU", "AHOUANDJINOU", "GBÈDO", "TOSSOU", "HOUNSA", "AKPLOGAN"};
-const char* kFirstNames[] = {"Marc", "Aïcha", "Rachidatou", "Koffi", "Édith", "Séverin",
-                             "Nafissatou", "Gérard", "Chimène", "Ulrich", "Fifamè", "Noël"};
-const char* kSubjects[] = {"Français", "Mathématiques", "Anglais", "Histoire-Géographie",
-                           "SVT", "Physique-Chimie", "Philosophie", "EPS", "Allemand",
-                           "Espagnol", "Informatique", "Éducation civique"};
+const char* kLastNames[] = {"ADJOVI", "HOUNKPÈ",      "DOSSOU", "AGBODJAN", "KPADONOU", "SOSSOU",
+                            "ZINSOU", "AHOUANDJINOU", "GBÈDO",  "TOSSOU",   "HOUNSA",   "AKPLOGAN"};
+const char* kFirstNames[] = {"Marc",       "Aïcha",  "Rachidatou", "Koffi",  "Édith",  "Séverin",
+                             "Nafissatou", "Gérard", "Chimène",    "Ulrich", "Fifamè", "Noël"};
+const char* kSubjects[] = {"Français", "Mathématiques",   "Anglais",      "Histoire-Géographie",
+                           "SVT",      "Physique-Chimie", "Philosophie",  "EPS",
+                           "Allemand", "Espagnol",        "Informatique", "Éducation civique"};
 
 class Builder {
  public:
@@ -25,9 +25,13 @@ class Builder {
   uint32_t number(uint32_t below) {
     uint8_t bytes[4];
     random_.fill(bytes, 4);
-    return (uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]) % below;
+    return (uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+            bytes[3]) %
+           below;
   }
-  std::string stamp() { return formatIsoTimestamp(1756684800000 + int64_t(number(200)) * 86400000 + number(86400000)); }
+  std::string stamp() {
+    return formatIsoTimestamp(1756684800000 + int64_t(number(200)) * 86400000 + number(86400000));
+  }
 
   void add(const char* type, const std::string& entityId, Json data) {
     RecordFields record;
@@ -58,40 +62,58 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
   const std::string yearId = b.id();
   const std::string profileId = b.id();
   b.add("school", b.schoolId,
-        {{"name", "Complexe Scolaire Les Lauriers"}, {"country", "Bénin"}, {"city", "Cotonou"},
-         {"currency", "XOF"}, {"kind", "secondary"}, {"phone", "+229 21 30 00 00"}});
+        {{"name", "Complexe Scolaire Les Lauriers"},
+         {"country", "Bénin"},
+         {"city", "Cotonou"},
+         {"currency", "XOF"},
+         {"kind", "secondary"},
+         {"phone", "+229 21 30 00 00"}});
   b.add("grading_profile", profileId,
-        {{"name", "Secondaire général"}, {"scale", 20}, {"passMark", 10}, {"decimals", 2},
-         {"ranking", "competition"}, {"rounding", "half_up"}});
+        {{"name", "Secondaire général"},
+         {"scale", 20},
+         {"passMark", 10},
+         {"decimals", 2},
+         {"ranking", "competition"},
+         {"rounding", "half_up"}});
   b.add("school_year", yearId,
-        {{"label", "2026 – 2027"}, {"startsOn", "2026-09-14"}, {"endsOn", "2027-07-09"},
+        {{"label", "2026 – 2027"},
+         {"startsOn", "2026-09-14"},
+         {"endsOn", "2027-07-09"},
          {"status", "active"}});
   std::vector<std::string> periods;
   for (int p = 0; p < size.periods; ++p) {
     periods.push_back(b.id());
     b.add("period", periods.back(),
-          {{"schoolYearId", yearId}, {"gradingProfileId", profileId},
-           {"label", "Trimestre " + std::to_string(p + 1)}, {"position", p + 1},
-           {"startsOn", "2026-09-14"}, {"endsOn", "2026-12-18"}, {"status", "open"}});
+          {{"schoolYearId", yearId},
+           {"gradingProfileId", profileId},
+           {"label", "Trimestre " + std::to_string(p + 1)},
+           {"position", p + 1},
+           {"startsOn", "2026-09-14"},
+           {"endsOn", "2026-12-18"},
+           {"status", "open"}});
   }
   std::vector<std::string> subjects;
   for (int s = 0; s < size.coursesPerClass; ++s) {
     subjects.push_back(b.id());
-    b.add("subject", subjects.back(), {{"name", kSubjects[s % 12]}, {"code", "S" + std::to_string(s)}});
+    b.add("subject", subjects.back(),
+          {{"name", kSubjects[s % 12]}, {"code", "S" + std::to_string(s)}});
   }
   std::vector<std::string> teachers;
   for (int t = 0; t < 60; ++t) {
     teachers.push_back(b.id());
     b.add("teacher", teachers.back(),
           {{"fullName", std::string(kLastNames[t % 12]) + " " + kFirstNames[(t / 12) % 12]},
-           {"phone", "+229 97 00 " + std::to_string(1000 + t)}, {"status", "active"}});
+           {"phone", "+229 97 00 " + std::to_string(1000 + t)},
+           {"status", "active"}});
   }
   const std::string feePlanId = b.id();
   b.add("fee_plan", feePlanId,
-        {{"schoolYearId", yearId}, {"name", "Scolarité"},
-         {"installments", Json::array({{{"label", "1re tranche"}, {"amount", 60000}, {"dueOn", "2026-10-15"}},
-                                       {{"label", "2e tranche"}, {"amount", 45000}, {"dueOn", "2027-01-15"}},
-                                       {{"label", "3e tranche"}, {"amount", 45000}, {"dueOn", "2027-04-15"}}})}});
+        {{"schoolYearId", yearId},
+         {"name", "Scolarité"},
+         {"installments",
+          Json::array({{{"label", "1re tranche"}, {"amount", 60000}, {"dueOn", "2026-10-15"}},
+                       {{"label", "2e tranche"}, {"amount", 45000}, {"dueOn", "2027-01-15"}},
+                       {{"label", "3e tranche"}, {"amount", 45000}, {"dueOn", "2027-04-15"}}})}});
 
   const int perClass = size.students / size.classes;
   std::vector<std::string> enrollments;
@@ -99,28 +121,44 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
   for (int c = 0; c < size.classes; ++c) {
     const std::string classId = b.id();
     b.add("class", classId,
-          {{"schoolYearId", yearId}, {"gradingProfileId", profileId},
-           {"name", std::to_string(6 + c / 10) + "e " + char('A' + c % 10)}, {"level", "6e"},
-           {"capacity", 60}, {"status", "active"}});
+          {{"schoolYearId", yearId},
+           {"gradingProfileId", profileId},
+           {"name", std::to_string(6 + c / 10) + "e " + char('A' + c % 10)},
+           {"level", "6e"},
+           {"capacity", 60},
+           {"status", "active"}});
     std::vector<std::string> classStudents;
     for (int s = 0; s < perClass; ++s) {
       const std::string studentId = b.id();
       const int n = c * perClass + s;
       b.add("student", studentId,
-            {{"lastName", kLastNames[n % 12]}, {"firstNames", kFirstNames[(n / 12) % 12]},
+            {{"lastName", kLastNames[n % 12]},
+             {"firstNames", kFirstNames[(n / 12) % 12]},
              {"fullName", std::string(kLastNames[n % 12]) + " " + kFirstNames[(n / 12) % 12]},
-             {"sex", n % 2 ? "F" : "M"}, {"birthDate", "2012-03-14"}, {"birthPlace", "Porto-Novo"},
-             {"educmasterNumber", std::to_string(2026000000 + n)}, {"status", "active"},
-             {"guardians", Json::array({{{"fullName", "Parent de l’élève"}, {"phone", "+229 96 00 00 00"},
+             {"sex", n % 2 ? "F" : "M"},
+             {"birthDate", "2012-03-14"},
+             {"birthPlace", "Porto-Novo"},
+             {"educmasterNumber", std::to_string(2026000000 + n)},
+             {"status", "active"},
+             {"guardians", Json::array({{{"fullName", "Parent de l’élève"},
+                                         {"phone", "+229 96 00 00 00"},
                                          {"relation", "père"}}})},
              {"address", "Quartier Akpakpa, maison " + std::to_string(n)}});
       const std::string enrollmentId = b.id();
       b.add("student_enrollment", enrollmentId,
-            {{"studentId", studentId}, {"classId", classId}, {"schoolYearId", yearId},
-             {"status", "active"}, {"enrolledOn", "2026-09-14"}, {"kind", "new"}});
+            {{"studentId", studentId},
+             {"classId", classId},
+             {"schoolYearId", yearId},
+             {"status", "active"},
+             {"enrolledOn", "2026-09-14"},
+             {"kind", "new"}});
       b.add("student_fee_assignment", b.id(),
-            {{"studentId", studentId}, {"enrollmentId", enrollmentId}, {"feePlanId", feePlanId},
-             {"schoolYearId", yearId}, {"assignedAmount", 150000}, {"discountAmount", 0},
+            {{"studentId", studentId},
+             {"enrollmentId", enrollmentId},
+             {"feePlanId", feePlanId},
+             {"schoolYearId", yearId},
+             {"assignedAmount", 150000},
+             {"discountAmount", 0},
              {"status", "active"}});
       classStudents.push_back(studentId);
       studentIds.push_back(studentId);
@@ -129,20 +167,33 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
     for (int k = 0; k < size.coursesPerClass; ++k) {
       const std::string courseId = b.id();
       b.add("course", courseId,
-            {{"classId", classId}, {"subjectId", subjects[k]}, {"teacherId", teachers[(c + k) % 60]},
-             {"coefficient", 1 + k % 4}, {"schoolYearId", yearId}, {"status", "active"}});
+            {{"classId", classId},
+             {"subjectId", subjects[k]},
+             {"teacherId", teachers[(c + k) % 60]},
+             {"coefficient", 1 + k % 4},
+             {"schoolYearId", yearId},
+             {"status", "active"}});
       for (int p = 0; p < size.periods; ++p) {
         for (int e = 0; e < size.evaluationsPerPeriod; ++e) {
           const std::string evaluationId = b.id();
           b.add("evaluation", evaluationId,
-                {{"courseId", courseId}, {"classId", classId}, {"periodId", periods[p]},
-                 {"schoolYearId", yearId}, {"label", e < 2 ? "Interrogation" : "Devoir"},
-                 {"scale", 20}, {"heldOn", "2026-10-20"}});
+                {{"courseId", courseId},
+                 {"classId", classId},
+                 {"periodId", periods[p]},
+                 {"schoolYearId", yearId},
+                 {"label", e < 2 ? "Interrogation" : "Devoir"},
+                 {"scale", 20},
+                 {"heldOn", "2026-10-20"}});
           for (const auto& studentId : classStudents) {
             b.add("grade_entry", b.id(),
-                  {{"evaluationId", evaluationId}, {"studentId", studentId}, {"courseId", courseId},
-                   {"classId", classId}, {"periodId", periods[p]}, {"schoolYearId", yearId},
-                   {"score", double(b.number(2001)) / 100}, {"absent", false}});
+                  {{"evaluationId", evaluationId},
+                   {"studentId", studentId},
+                   {"courseId", courseId},
+                   {"classId", classId},
+                   {"periodId", periods[p]},
+                   {"schoolYearId", yearId},
+                   {"score", double(b.number(2001)) / 100},
+                   {"absent", false}});
           }
         }
       }
@@ -151,9 +202,13 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
   for (int p = 0; p < size.payments; ++p) {
     const size_t s = b.number(uint32_t(studentIds.size()));
     b.add("payment", b.id(),
-          {{"studentId", studentIds[s]}, {"enrollmentId", enrollments[s]}, {"schoolYearId", yearId},
-           {"amount", 5000 * (1 + b.number(12))}, {"method", "cash"},
-           {"receiptNumber", "R-2026-" + std::to_string(100000 + p)}, {"paidOn", "2026-10-02"},
+          {{"studentId", studentIds[s]},
+           {"enrollmentId", enrollments[s]},
+           {"schoolYearId", yearId},
+           {"amount", 5000 * (1 + b.number(12))},
+           {"method", "cash"},
+           {"receiptNumber", "R-2026-" + std::to_string(100000 + p)},
+           {"paidOn", "2026-10-02"},
            {"allocations", Json::array({{{"installment", "1re tranche"}, {"amount", 5000}}})},
            {"recordedBy", "Comptabilité"}});
   }

@@ -56,7 +56,9 @@ struct Fixture {
     store.reset();
     fs::remove_all(folder);
   }
-  fs::path databaseFile() const { return store ? store->databasePath(state.accountId) : fs::path(); }
+  fs::path databaseFile() const {
+    return store ? store->databasePath(state.accountId) : fs::path();
+  }
   void closeStore() { store.reset(); }
   void reopenStore() {
     store = std::make_unique<OfflineStateStore>(folder, clock);
@@ -80,7 +82,8 @@ double percentile(std::vector<double> values, double p) {
 }
 
 double millisSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 // One grade changed by the user: the record edited, the mutation queued, the state written.
@@ -170,8 +173,14 @@ void BM_OpenSchool(benchmark::State& run, bool cold) {
   figures["open_rss_mb"] = rss;
   run.counters["rss_mb"] = rss;
 }
-BENCHMARK_CAPTURE(BM_OpenSchool, cold, true)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenSchool, warm, false)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenSchool, cold, true)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenSchool, warm, false)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The read view of one type, against a scan of the whole record list.
 void BM_ReadViewOfOneType(benchmark::State& run) {
@@ -230,8 +239,9 @@ void BM_FoldAndPersistPulledChanges(benchmark::State& run, PullKind kind) {
       const RecordPtr& model = f.gradeEntries[random() % f.gradeEntries.size()];
       PulledChange change;
       change.entityType = std::string(model->entityType());
-      change.entityId = kind == kNewRecords ? "pulled-" + std::to_string(version) + "-" + std::to_string(i)
-                                            : std::string(model->entityId());
+      change.entityId = kind == kNewRecords
+                            ? "pulled-" + std::to_string(version) + "-" + std::to_string(i)
+                            : std::string(model->entityId());
       change.data = std::string(model->data());
       change.version = version;
       change.clientUpdatedAt = "2026-11-03T10:00:00.000Z";
@@ -248,17 +258,21 @@ void BM_FoldAndPersistPulledChanges(benchmark::State& run, PullKind kind) {
   figures[kind == kNewRecords ? "pull_new_ms" : "pull_scattered_ms"] = percentile(times, 0.5);
 }
 BENCHMARK_CAPTURE(BM_FoldAndPersistPulledChanges, new_records, kNewRecords)
-    ->Iterations(5)->Unit(benchmark::kMillisecond);
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FoldAndPersistPulledChanges, scattered_updates, kScatteredUpdates)
-    ->Iterations(5)->Unit(benchmark::kMillisecond);
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps the per-iteration times Google Benchmark computes, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
-      const double ms = run.GetAdjustedRealTime() *
-                        (run.time_unit == benchmark::kMillisecond ? 1 : run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1e-6);
+      const double ms =
+          run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond   ? 1
+                                       : run.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                                  : 1e-6);
       const std::string name = run.benchmark_name();
       if (name.rfind("BM_ReadViewOfOneType", 0) == 0) figures["view_ms"] = ms;
       if (name.rfind("BM_ScanAllRecordsForOneType", 0) == 0) figures["scan_ms"] = ms;
@@ -269,7 +283,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 };
 
 void line(const char* what, const std::string& value, const char* target, bool met) {
-  std::printf("  %-60s %14s   %-12s %s\n", what, value.c_str(), target, met ? "atteint" : "NON ATTEINT");
+  std::printf("  %-60s %14s   %-12s %s\n", what, value.c_str(), target,
+              met ? "atteint" : "NON ATTEINT");
 }
 
 std::string format(double value, const char* unit, int decimals = 2) {
@@ -281,10 +296,13 @@ std::string format(double value, const char* unit, int decimals = 2) {
 void printSummary() {
   auto get = [](const char* key) { return figures.count(key) ? figures[key] : 0.0; };
   std::printf("\nFigures (%zu enregistrements)\n", fixture().state.records.size());
-  line("Une modification durable, p50", format(get("change_p50_ms"), "ms", 3), "≤ 0,5 ms", get("change_p50_ms") <= 0.5);
-  line("Une modification durable, p99", format(get("change_p99_ms"), "ms", 3), "≤ 2 ms", get("change_p99_ms") <= 2);
+  line("Une modification durable, p50", format(get("change_p50_ms"), "ms", 3), "≤ 0,5 ms",
+       get("change_p50_ms") <= 0.5);
+  line("Une modification durable, p99", format(get("change_p99_ms"), "ms", 3), "≤ 2 ms",
+       get("change_p99_ms") <= 2);
   line("État entier réécrit (référence), p50", format(get("rewrite_p50_ms"), "ms", 1), "", true);
-  const double speedup = get("change_p50_ms") > 0 ? get("rewrite_p50_ms") / get("change_p50_ms") : 0;
+  const double speedup =
+      get("change_p50_ms") > 0 ? get("rewrite_p50_ms") / get("change_p50_ms") : 0;
   line("Rapport référence / magasin (p50)", format(speedup, "×", 0), "≥ 1 000 ×", speedup >= 1000);
   line("Octets écrits par modification, magasin", format(get("change_bytes"), "o", 0), "", true);
   line("Octets écrits par modification, référence", format(get("rewrite_bytes"), "o", 0), "", true);
@@ -293,11 +311,16 @@ void printSummary() {
   line("Parcours de tous les enregistrements", format(get("scan_ms") * 1000, "µs", 0), "", true);
   line("Rapport parcours / vue d’un type", format(viewRatio, "×", 0), "≥ 50 ×", viewRatio >= 50);
   line("Recherche par (type, id)", format(get("lookup_ms") * 1000, "µs", 3), "", true);
-  line("Ouverture de l’établissement, à froid", format(get("open_cold_ms"), "ms", 0), "≤ 1 000 ms", get("open_cold_ms") <= 1000);
-  line("Ouverture de l’établissement, à chaud", format(get("open_warm_ms"), "ms", 0), "≤ 1 000 ms", get("open_warm_ms") <= 1000);
-  line("Mémoire résidente de l’établissement ouvert", format(get("open_rss_mb"), "Mo", 0), "≤ 600 Mo", get("open_rss_mb") <= 600);
-  line("10 000 changements reçus (créations), intégrés et écrits", format(get("pull_new_ms"), "ms", 0), "≤ 250 ms", get("pull_new_ms") <= 250);
-  line("10 000 corrections dispersées reçues, intégrées et écrites", format(get("pull_scattered_ms"), "ms", 0), "≤ 250 ms", get("pull_scattered_ms") <= 250);
+  line("Ouverture de l’établissement, à froid", format(get("open_cold_ms"), "ms", 0), "≤ 1 000 ms",
+       get("open_cold_ms") <= 1000);
+  line("Ouverture de l’établissement, à chaud", format(get("open_warm_ms"), "ms", 0), "≤ 1 000 ms",
+       get("open_warm_ms") <= 1000);
+  line("Mémoire résidente de l’établissement ouvert", format(get("open_rss_mb"), "Mo", 0),
+       "≤ 600 Mo", get("open_rss_mb") <= 600);
+  line("10 000 changements reçus (créations), intégrés et écrits",
+       format(get("pull_new_ms"), "ms", 0), "≤ 250 ms", get("pull_new_ms") <= 250);
+  line("10 000 corrections dispersées reçues, intégrées et écrites",
+       format(get("pull_scattered_ms"), "ms", 0), "≤ 250 ms", get("pull_scattered_ms") <= 250);
 }
 
 }  // namespace

@@ -25,16 +25,17 @@ TEST(Accessors, ReadFieldsWithTheSnakeCaseFallback) {
 
   // Each case reads `first`, then "next" (7).
   const std::vector<std::pair<const char*, double>> numbers = {
-      {"count", 12}, {"empty", 0},   // "" converts to 0 and stops the search
+      {"count", 12},  {"empty", 0},  // "" converts to 0 and stops the search
       {"nothing", 0},                // so does null
       {"amount", 7},                 // "15 000" is not a number: the next key
-      {"missing", 7}, {"hex", 16}, {"flag", 1}, {"half", 2.5},
+      {"missing", 7}, {"hex", 16},  {"flag", 1}, {"half", 2.5},
   };
   for (const auto& [first, expected] : numbers) {
     EXPECT_EQ(fieldNumber(data, {first, "next"}), expected) << first;
   }
   EXPECT_EQ(fieldNumber(data, {"missing"}), 0);
-  EXPECT_EQ(fieldList(data, {"missing", "count", "list"}), (std::vector<std::string>{"a", "3", "b"}));
+  EXPECT_EQ(fieldList(data, {"missing", "count", "list"}),
+            (std::vector<std::string>{"a", "3", "b"}));
   EXPECT_TRUE(fieldList(data, {"count"}).empty());
 
   RecordFields fields;

@@ -82,7 +82,8 @@ void overlayMutationsInto(const std::string& schoolId, RecordSet::Editor& editor
     record.schoolId = schoolId;
     record.entityType = entry->entityType;
     record.entityId = entry->entityId;
-    record.version = existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
+    record.version =
+        existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
     if (entry->isDelete()) {
       record.data = existing ? std::string(existing->data()) : objectText(entry->data);
       record.deletedAt = entry->clientUpdatedAt;
@@ -113,7 +114,8 @@ RecordSet applyPendingOperations(const std::string& schoolId, const RecordSet& r
     RecordFields record = entry->optimisticRecord->fields();
     const RecordPtr existing = editor.find(record.entityType, record.entityId);
     record.schoolId = schoolId;
-    record.version = existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
+    record.version =
+        existing && existing->version() != 0 ? existing->version() : entry->baseVersion;
     record.lastMutationId = entry->mutationId;
     record.clientUpdatedAt = entry->clientUpdatedAt;
     editor.put(record);
@@ -154,7 +156,8 @@ RecordSet applyPulledChanges(const std::string& schoolId, const RecordSet& recor
   return editor.finish();
 }
 
-RecordSet dropRejectedCreations(const RecordSet& records, const std::vector<OutboxEntryPtr>& sentBatch,
+RecordSet dropRejectedCreations(const RecordSet& records,
+                                const std::vector<OutboxEntryPtr>& sentBatch,
                                 const std::unordered_set<std::string>& rejectedMutationIds) {
   RecordSet::Editor editor(records);
   for (const auto& entry : sentBatch) {

@@ -54,7 +54,8 @@ RecordSet applyPulledChanges(const std::string& schoolId, const RecordSet& recor
 
 // Removes the records created by the rejected creations of a sent batch. Returns the input
 // set itself (`sameAs` is true) when nothing was removed.
-RecordSet dropRejectedCreations(const RecordSet& records, const std::vector<OutboxEntryPtr>& sentBatch,
+RecordSet dropRejectedCreations(const RecordSet& records,
+                                const std::vector<OutboxEntryPtr>& sentBatch,
                                 const std::unordered_set<std::string>& rejectedMutationIds);
 
 }  // namespace vantrel

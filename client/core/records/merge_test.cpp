@@ -91,17 +91,25 @@ TEST(MergeIntoOutbox, KeepsOneMutationPerRecordAndCommandsInPlace) {
   };
   const std::vector<Case> cases = {
       {"creation then delete forgets the record",
-       {upsert("m1", "s1", 0, {{"n", 1}})}, {remove("m2", "s1", 0)}, ""},
+       {upsert("m1", "s1", 0, {{"n", 1}})},
+       {remove("m2", "s1", 0)},
+       ""},
       {"two edits keep the first id and base, the second data",
-       {upsert("m1", "s1", 3, {{"n", 1}})}, {upsert("m2", "s1", 4, {{"n", 2}})},
+       {upsert("m1", "s1", 3, {{"n", 1}})},
+       {upsert("m2", "s1", 4, {{"n", 2}})},
        "m1:upsert:s1@3{\"n\":2}"},
       {"an edit after a pending delete replaces it in place",
-       {upsert("m0", "s0", 1, {}), remove("m1", "s1", 5)}, {upsert("m2", "s1", 0, {{"n", 3}})},
+       {upsert("m0", "s0", 1, {}), remove("m1", "s1", 5)},
+       {upsert("m2", "s1", 0, {{"n", 3}})},
        "m0:upsert:s0@1{} | m1:upsert:s1@5{\"n\":3}"},
       {"a delete of a synced record replaces its pending edit",
-       {upsert("m1", "s1", 2, {{"n", 1}})}, {remove("m2", "s1", 2)}, "m1:delete:s1@2{}"},
+       {upsert("m1", "s1", 2, {{"n", 1}})},
+       {remove("m2", "s1", 2)},
+       "m1:delete:s1@2{}"},
       {"a known mutation id is not queued twice",
-       {upsert("m1", "s1", 0, {})}, {upsert("m1", "s2", 0, {})}, "m1:upsert:s1@0{}"},
+       {upsert("m1", "s1", 0, {})},
+       {upsert("m1", "s2", 0, {})},
+       "m1:upsert:s1@0{}"},
       {"a command replaces the command with its id in place",
        {command("c1", "p1", {{"amount", 5000}}), upsert("m1", "s1", 0, {})},
        {command("c1", "p1", {{"amount", 7500}}), command("c2", "p2", {{"amount", 100}})},
@@ -165,7 +173,8 @@ TEST(ApplyServiceAnswers, NewerOrEqualVersionsWinAndDeletesBecomeTombstones) {
   newer.schoolId = "another-school";
   const RecordSet acknowledged = applyAcknowledgedRecords(kSchool, records, {older, newer});
   EXPECT_EQ(dump(acknowledged),
-            "student/s1 v5 {\"n\":1} by - | student/s2 v6 {\"n\":21} by - | student/s3 v5 {\"n\":3} by -");
+            "student/s1 v5 {\"n\":1} by - | student/s2 v6 {\"n\":21} by - | student/s3 v5 "
+            "{\"n\":3} by -");
   EXPECT_EQ(acknowledged.find("student", "s2")->schoolId(), kSchool);
 }
 
@@ -183,17 +192,18 @@ class OnlyClassC1 : public ScopeFilter {
  public:
   std::vector<RecordPtr> filter(std::string_view type, std::vector<RecordPtr> records,
                                 const RecordSet&) const override {
-    if (type == "class") std::erase_if(records, [](const RecordPtr& r) { return r->entityId() != "c1"; });
+    if (type == "class")
+      std::erase_if(records, [](const RecordPtr& r) { return r->entityId() != "c1"; });
     return records;
   }
 };
 
 TEST(ReadView, HidesTombstonesRejectedCreationsAndOutOfScopeRecords) {
-  const RecordSet records = applyPendingOperations(
-      kSchool,
-      RecordSet::from({makeRecord(stored("class", "c1", 1, {})),
-                       makeRecord(stored("class", "c2", 1, {}))}),
-      {upsert("m1", "s1", 0, {}), upsert("m2", "s2", 0, {})});
+  const RecordSet records =
+      applyPendingOperations(kSchool,
+                             RecordSet::from({makeRecord(stored("class", "c1", 1, {})),
+                                              makeRecord(stored("class", "c2", 1, {}))}),
+                             {upsert("m1", "s1", 0, {}), upsert("m2", "s2", 0, {})});
   Failure rejected;
   rejected.mutationId = "m1";
   rejected.code = "permission_denied";

@@ -26,7 +26,9 @@ Json nullableText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-[[noreturn]] void invalid() { throw UserError("Enregistrement local illisible.", "invalid_record"); }
+[[noreturn]] void invalid() {
+  throw UserError("Enregistrement local illisible.", "invalid_record");
+}
 
 std::optional<std::string> optionalText(const Json& json, const char* key) {
   auto it = json.find(key);
@@ -90,8 +92,10 @@ OfflineState offlineStateFromJson(const Json& json) {
     records.push_back(makeRecord(record));
   }
   state.records = RecordSet::from(records);
-  for (const auto& item : list(json, "outbox")) state.outbox.push_back(makeEntry(outboxEntryFromJson(item)));
-  for (const auto& item : list(json, "conflicts")) state.conflicts.push_back(conflictFromJson(item));
+  for (const auto& item : list(json, "outbox"))
+    state.outbox.push_back(makeEntry(outboxEntryFromJson(item)));
+  for (const auto& item : list(json, "conflicts"))
+    state.conflicts.push_back(conflictFromJson(item));
   for (const auto& item : list(json, "failures")) state.failures.push_back(failureFromJson(item));
   state.selectedYearId = optionalText(json, "selectedYearId");
   state.savedAt = optionalText(json, "savedAt").value_or("");

@@ -5,7 +5,9 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void invalid() { throw UserError("Enregistrement local illisible.", "invalid_record"); }
+[[noreturn]] void invalid() {
+  throw UserError("Enregistrement local illisible.", "invalid_record");
+}
 
 std::string text(const Json& json, const char* key, bool required = false) {
   auto it = json.find(key);

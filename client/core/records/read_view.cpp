@@ -15,7 +15,8 @@ ReadView::ReadView(RecordSet records, const std::vector<Failure>& failures,
 bool ReadView::hidden(const Record& record) const {
   return record.isTombstone() ||
          (!rejectedCreations_.empty() &&
-          rejectedCreations_.count(RecordKey{std::string(record.entityType()), std::string(record.entityId())}));
+          rejectedCreations_.count(
+              RecordKey{std::string(record.entityType()), std::string(record.entityId())}));
 }
 
 std::vector<RecordPtr> ReadView::records(std::string_view entityType) const {

@@ -4,14 +4,15 @@
 #include <cstring>
 
 #include "records/record_memory.h"
-
 #include "support/user_error.h"
 
 namespace vantrel {
 
 Record::Record() = default;
 
-Record::~Record() { release(); }
+Record::~Record() {
+  release();
+}
 
 void Record::allocate(uint32_t size) {
   text_ = size ? static_cast<char*>(recordMemory()->allocate(size, 1)) : nullptr;
@@ -24,7 +25,10 @@ void Record::release() {
 
 Record::Record(const RecordFields& fields) {
   const std::string_view parts[kParts] = {
-      fields.schoolId, fields.entityType, fields.entityId, fields.data,
+      fields.schoolId,
+      fields.entityType,
+      fields.entityId,
+      fields.data,
       fields.deletedAt ? std::string_view(*fields.deletedAt) : std::string_view(),
       fields.lastMutationId ? std::string_view(*fields.lastMutationId) : std::string_view(),
       fields.clientUpdatedAt};
@@ -75,7 +79,8 @@ Record& Record::operator=(Record&& other) noexcept {
 }
 
 RecordPtr makeRecord(const RecordFields& fields) {
-  return std::allocate_shared<const Record>(std::pmr::polymorphic_allocator<Record>(recordMemory()), fields);
+  return std::allocate_shared<const Record>(std::pmr::polymorphic_allocator<Record>(recordMemory()),
+                                            fields);
 }
 
 bool Record::operator==(const Record& other) const {

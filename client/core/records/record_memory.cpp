@@ -19,7 +19,8 @@ class HugePageRegions final : public std::pmr::memory_resource {
     size_t offset = (used_ + alignment - 1) & ~(alignment - 1);
     if (!region_ || offset + bytes > size_) {
       size_ = bytes > kRegionSize ? bytes : kRegionSize;
-      void* region = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* region =
+          ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (region == MAP_FAILED) throw std::bad_alloc();
       ::madvise(region, size_, MADV_HUGEPAGE);  // a hint: refused where huge pages are off
       region_ = static_cast<char*>(region);
@@ -50,7 +51,8 @@ std::pmr::memory_resource* recordMemory() {
 #else
   static HugePageRegions regions;
   static std::pmr::synchronized_pool_resource pool(
-      std::pmr::pool_options{.max_blocks_per_chunk = 0, .largest_required_pool_block = 16384}, &regions);
+      std::pmr::pool_options{.max_blocks_per_chunk = 0, .largest_required_pool_block = 16384},
+      &regions);
   return &pool;
 #endif
 }

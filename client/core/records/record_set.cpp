@@ -36,7 +36,9 @@ struct ShardEntry {
   uint32_t slot;
 };
 
-bool byId(const ShardEntry& entry, std::string_view id) { return entry.id < id; }
+bool byId(const ShardEntry& entry, std::string_view id) {
+  return entry.id < id;
+}
 
 struct Shard {
   uint64_t owner = 0;
@@ -66,7 +68,9 @@ struct Table {
   }
 };
 
-uint64_t hashOf(std::string_view entityId) { return std::hash<std::string_view>{}(entityId); }
+uint64_t hashOf(std::string_view entityId) {
+  return std::hash<std::string_view>{}(entityId);
+}
 
 }  // namespace
 
@@ -74,7 +78,7 @@ struct Bucket {
   uint64_t owner = 0;
   std::string entityType;
   Table<Chunk> chunks;
-  Table<Shard> shards;    // 2^shardBits of them
+  Table<Shard> shards;  // 2^shardBits of them
   uint32_t shardBits = 0;
   uint32_t slotCount = 0;  // slots used, holes included
   uint32_t liveCount = 0;
@@ -112,8 +116,9 @@ struct RecordSet::Root {
   size_t size = 0;
 
   std::vector<std::shared_ptr<Bucket>>::const_iterator place(std::string_view entityType) const {
-    return std::lower_bound(buckets.begin(), buckets.end(), entityType,
-                            [](const auto& bucket, std::string_view type) { return bucket->entityType < type; });
+    return std::lower_bound(
+        buckets.begin(), buckets.end(), entityType,
+        [](const auto& bucket, std::string_view type) { return bucket->entityType < type; });
   }
   const Bucket* bucket(std::string_view entityType) const {
     auto it = place(entityType);
@@ -123,7 +128,9 @@ struct RecordSet::Root {
 
 RecordSet::RecordSet() : root_(std::make_shared<const Root>()) {}
 
-size_t RecordSet::size() const { return root_->size; }
+size_t RecordSet::size() const {
+  return root_->size;
+}
 
 RecordPtr RecordSet::find(std::string_view entityType, std::string_view entityId) const {
   const Bucket* bucket = root_->bucket(entityType);
@@ -174,7 +181,8 @@ void RecordSet::diff(const RecordSet& before, const RecordSet& after,
       const Record* previousRecord = previous ? previous->get() : nullptr;
       if (currentRecord == previousRecord) continue;
       if (currentRecord) {
-        const bool inPlace = previousRecord && previousRecord->entityType() == currentRecord->entityType() &&
+        const bool inPlace = previousRecord &&
+                             previousRecord->entityType() == currentRecord->entityType() &&
                              previousRecord->entityId() == currentRecord->entityId();
         changed(*current, inPlace);
       }
@@ -322,7 +330,8 @@ void RecordSet::Editor::put(RecordPtr record) {
   state_->mutableSlot(bucket, slot) = std::move(record);
   ++bucket.liveCount;
   ++state_->root->size;
-  if (bucket.liveCount > (kShardTarget << bucket.shardBits)) state_->reindex(bucket, bucket.shardBits + 1);
+  if (bucket.liveCount > (kShardTarget << bucket.shardBits))
+    state_->reindex(bucket, bucket.shardBits + 1);
 }
 
 bool RecordSet::Editor::remove(std::string_view entityType, std::string_view entityId) {
@@ -371,7 +380,8 @@ RecordSet RecordSet::from(const std::vector<RecordPtr>& records) {
   Root& root = state.mutableRoot();
   for (size_t index = 0; index < byType.size(); ++index) {
     Bucket& bucket = *state.mutableBucket(types[index], /*create=*/true);
-    for (const RecordPtr* record : byType[index]) state.mutableSlot(bucket, bucket.slotCount++) = *record;
+    for (const RecordPtr* record : byType[index])
+      state.mutableSlot(bucket, bucket.slotCount++) = *record;
     bucket.liveCount = bucket.slotCount;
     root.size += bucket.liveCount;
     uint32_t bits = 0;

@@ -19,12 +19,14 @@ RecordPtr make(const std::string& type, const std::string& id, int version = 1) 
 
 std::string ids(const std::vector<RecordPtr>& records) {
   std::string text;
-  for (const auto& record : records) text += std::string(record->entityId()) + "@" + std::to_string(record->version()) + " ";
+  for (const auto& record : records)
+    text += std::string(record->entityId()) + "@" + std::to_string(record->version()) + " ";
   return text;
 }
 
 TEST(RecordSet, ReplacesInPlaceAppendsNewAndKeepsEarlierSnapshotsIntact) {
-  const RecordSet first = RecordSet::from({make("class", "a"), make("student", "s"), make("class", "b")});
+  const RecordSet first =
+      RecordSet::from({make("class", "a"), make("student", "s"), make("class", "b")});
   RecordSet::Editor editor(first);
   editor.put(make("class", "a", 2));
   editor.put(make("class", "c"));
@@ -61,7 +63,8 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
       const std::string type = types[random() % 3];
       const std::string id = std::to_string(random() % 2500);
       const std::string key = type + "/" + id;
-      auto it = std::find_if(model.begin(), model.end(), [&](auto& item) { return item.first == key; });
+      auto it =
+          std::find_if(model.begin(), model.end(), [&](auto& item) { return item.first == key; });
       if (random() % 4 == 0) {
         EXPECT_EQ(editor.remove(type, id), it != model.end());
         if (it != model.end()) {
@@ -83,10 +86,15 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
     std::map<std::string, std::string> reported;
     RecordSet::diff(
         set, next,
-        [&](const RecordPtr& r, bool) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "changed"; },
-        [&](const RecordPtr& r) { reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "removed"; });
+        [&](const RecordPtr& r, bool) {
+          reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "changed";
+        },
+        [&](const RecordPtr& r) {
+          reported[std::string(r->entityType()) + "/" + std::string(r->entityId())] = "removed";
+        });
     for (const auto& [key, change] : expectedChanges) {
-      const bool existedBefore = set.find(key.substr(0, key.find('/')), key.substr(key.find('/') + 1)) != nullptr;
+      const bool existedBefore =
+          set.find(key.substr(0, key.find('/')), key.substr(key.find('/') + 1)) != nullptr;
       if (change == "removed" && !existedBefore) continue;  // created and removed in one edit
       EXPECT_EQ(reported[key], change) << key << " in round " << round;
     }
@@ -95,7 +103,8 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
     for (const char* type : types) {
       std::string expected;
       for (const auto& [key, version] : model) {
-        if (key.rfind(std::string(type) + "/", 0) == 0) expected += key.substr(key.find('/') + 1) + "@" + std::to_string(version) + " ";
+        if (key.rfind(std::string(type) + "/", 0) == 0)
+          expected += key.substr(key.find('/') + 1) + "@" + std::to_string(version) + " ";
       }
       ASSERT_EQ(ids(set.ofType(type)), expected) << type << " in round " << round;
     }

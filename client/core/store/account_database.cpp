@@ -72,17 +72,20 @@ AccountDatabase::OwnershipLock::OwnershipLock(const std::filesystem::path& file)
   }
 }
 
-AccountDatabase::OwnershipLock::~OwnershipLock() { ::close(fd_); }
+AccountDatabase::OwnershipLock::~OwnershipLock() {
+  ::close(fd_);
+}
 
 AccountDatabase::AccountDatabase(const std::filesystem::path& file)
     : ownership_(file), db_(file, /*create=*/true) {
   sqlite3_busy_timeout(db_.handle(), 3000);
   db_.exec("PRAGMA journal_mode = WAL", sqlite::kInaccessible);
-  db_.exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0;"
-           // No memory mapping: the file's pages would count in the program's resident memory.
-           "PRAGMA cache_size = -65536; PRAGMA mmap_size = 0;"
-           "PRAGMA journal_size_limit = 67108864",
-           sqlite::kInaccessible);
+  db_.exec(
+      "PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0;"
+      // No memory mapping: the file's pages would count in the program's resident memory.
+      "PRAGMA cache_size = -65536; PRAGMA mmap_size = 0;"
+      "PRAGMA journal_size_limit = 67108864",
+      sqlite::kInaccessible);
   db_.exec(kSchema, sqlite::kInaccessible);
   sqlite3_wal_hook(db_.handle(), &AccountDatabase::onWalCommit, this);
   checkpointer_ = std::thread([this] { checkpointLoop(); });
@@ -126,7 +129,8 @@ void AccountDatabase::checkpointLoop() {
     lock.unlock();
     // PASSIVE: copies what it can without blocking writers or readers.
     int logPages = 0, copiedPages = 0;
-    sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+    sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                              &copiedPages);
     if (logPages > kRestartPages && logPages - copiedPages < kCheckpointPages) {
       sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }

@@ -27,9 +27,9 @@ void ensureDataFolder(const std::filesystem::path& folder) {
 
 std::string accountFileStem(const std::string& accountId) {
   const bool safe = !accountId.empty() && accountId.size() <= 64 &&
-                    accountId.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
-                        std::string::npos;
+                    accountId.find_first_not_of(
+                        "abcdefghijklmnopqrstuvwxyz"
+                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
   if (safe) return "account-" + accountId;
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(accountId.data()), accountId.size(), digest);

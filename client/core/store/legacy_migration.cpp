@@ -60,8 +60,9 @@ std::optional<OfflineState> migrateLegacyState(OfflineStateStore& store, ValueSt
     records.push_back(makeRecord(record));
   });
   seed.records = RecordSet::from(records);
-  eachReadable(localValues.getJson(legacyOutboxKey(schoolId)),
-               [&](const Json& item) { seed.outbox.push_back(makeEntry(outboxEntryFromJson(item))); });
+  eachReadable(localValues.getJson(legacyOutboxKey(schoolId)), [&](const Json& item) {
+    seed.outbox.push_back(makeEntry(outboxEntryFromJson(item)));
+  });
   eachReadable(localValues.getJson(legacyConflictsKey(schoolId)),
                [&](const Json& item) { seed.conflicts.push_back(conflictFromJson(item)); });
   seed.selectedYearId = localValues.getText(selectedYearKey(schoolId));

@@ -24,10 +24,11 @@ LocalValues::LocalValues(const std::filesystem::path& dataFolder) {
   impl_ = std::make_unique<Impl>(dataFolder / "local-values.sqlite");
   sqlite3_busy_timeout(impl_->db.handle(), 3000);
   impl_->db.exec("PRAGMA journal_mode = WAL", sqlite::kInaccessible);
-  impl_->db.exec("PRAGMA synchronous = FULL;"
-                 "CREATE TABLE IF NOT EXISTS local_values ("
-                 "  key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID",
-                 sqlite::kInaccessible);
+  impl_->db.exec(
+      "PRAGMA synchronous = FULL;"
+      "CREATE TABLE IF NOT EXISTS local_values ("
+      "  key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID",
+      sqlite::kInaccessible);
 }
 
 LocalValues::~LocalValues() = default;

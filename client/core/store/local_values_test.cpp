@@ -9,8 +9,8 @@ namespace vantrel {
 namespace {
 
 TEST(LocalValues, KeepValuesAcrossRestartsAndReadBadJsonAsAbsent) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vantrel-values-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vantrel-values-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   {
     LocalValues values(folder);

@@ -71,7 +71,8 @@ constexpr const char* kDeleteRecord =
 constexpr const char* kDeleteRecords = "DELETE FROM records WHERE school_id = ?";
 constexpr const char* kPutOutbox =
     "INSERT OR REPLACE INTO outbox (school_id, position, mutation_id, entry) VALUES (?, ?, ?, ?)";
-constexpr const char* kDeleteOutboxEntry = "DELETE FROM outbox WHERE school_id = ? AND position = ?";
+constexpr const char* kDeleteOutboxEntry =
+    "DELETE FROM outbox WHERE school_id = ? AND position = ?";
 constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE school_id = ?";
 constexpr const char* kInsertConflict =
     "INSERT INTO conflicts (school_id, position, conflict) VALUES (?, ?, ?)";
@@ -379,13 +380,15 @@ OfflineState OfflineStateStore::write(OfflineState state) {
   // Outbox: entries keep their position while they stay; new ones go after the last.
   auto& putEntry = account.statement(kPutOutbox);
   auto& removeEntry = account.statement(kDeleteOutboxEntry);
-  OutboxRows rows{
-      [&](const OutboxEntryPtr& entry, int64_t position) {
-        putEntry.bind(1, school).bind(2, position).bind(3, entry->mutationId)
-            .bind(4, toJson(*entry).dump()).run();
-      },
-      [&](int64_t position) { removeEntry.bind(1, school).bind(2, position).run(); },
-      [&] { account.statement(kDeleteOutbox).bind(1, school).run(); }};
+  OutboxRows rows{[&](const OutboxEntryPtr& entry, int64_t position) {
+                    putEntry.bind(1, school)
+                        .bind(2, position)
+                        .bind(3, entry->mutationId)
+                        .bind(4, toJson(*entry).dump())
+                        .run();
+                  },
+                  [&](int64_t position) { removeEntry.bind(1, school).bind(2, position).run(); },
+                  [&] { account.statement(kDeleteOutbox).bind(1, school).run(); }};
   writeOutbox(rows, state.outbox, before, after);
 
   // Conflicts and failures are short lists: rewritten whole when they changed.
@@ -434,7 +437,8 @@ std::optional<Json> OfflineStateStore::readLegacySnapshot(const std::string& acc
   std::lock_guard lock(account.database->mutex());
   try {
     if (!account.database->db().tableExists("school_snapshots")) return std::nullopt;
-    auto statement = account.database->db().prepare("SELECT value FROM school_snapshots WHERE key = ?");
+    auto statement =
+        account.database->db().prepare("SELECT value FROM school_snapshots WHERE key = ?");
     statement.bind(1, "tembra:vantrel-web:snapshot:" + schoolId);
     if (!statement.step(kLegacyFailed)) return std::nullopt;
     Json snapshot = Json::parse(statement.text(0), nullptr, /*allow_exceptions=*/false);

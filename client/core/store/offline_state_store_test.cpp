@@ -32,7 +32,8 @@ class TempFolder {
   fs::path path_;
 };
 
-RecordFields record(const std::string& type, const std::string& id, Json data, int64_t version = 1) {
+RecordFields record(const std::string& type, const std::string& id, Json data,
+                    int64_t version = 1) {
   RecordFields r;
   r.schoolId = "school-1";
   r.entityType = type;
@@ -61,7 +62,8 @@ std::string dump(const OfflineState& state) {
             std::to_string(r->version()) + " " + std::string(r->data()) +
             (r->isTombstone() ? " deleted" : "") + "\n";
   });
-  for (const auto& entry : state.outbox) text += "outbox " + entry->mutationId + " " + entry->data.dump() + "\n";
+  for (const auto& entry : state.outbox)
+    text += "outbox " + entry->mutationId + " " + entry->data.dump() + "\n";
   for (const auto& conflict : state.conflicts) text += "conflict " + conflict.id + "\n";
   for (const auto& failure : state.failures) text += "failure " + failure.mutationId + "\n";
   return text;
@@ -125,8 +127,8 @@ TEST(OfflineStateStore, SuccessiveChangesKeepOrderAcrossReopen) {
   edit.put(tombstone);
   edit.remove("class", "c-1");
   state.records = edit.finish();
-  state.outbox = mergeIntoOutbox(state.outbox, {mutation("m-2", "s-2", {{"n", 2}}),
-                                                mutation("m-3", "s-3", {{"n", 3}})});
+  state.outbox = mergeIntoOutbox(
+      state.outbox, {mutation("m-2", "s-2", {{"n", 2}}), mutation("m-3", "s-3", {{"n", 3}})});
   state.outbox.erase(state.outbox.begin());  // m-1 acknowledged
   state.outbox = mergeIntoOutbox(state.outbox, {mutation("m-4", "s-2", {{"n", 4}})});
   state.cursor = 9;
@@ -287,10 +289,11 @@ TEST(LegacyMigration, CarriesOlderDataOverAndRemovesItsKeys) {
   TempFolder folder;
   ManualClockForTest clock(1767225600000);
   SessionValues values;
-  values.setJson(legacySnapshotKey("school-1"),
-                 Json{{"cursor", -5},
-                      {"records", Json::array({toJson(Record(record("class", "c-1", {{"name", "CM1"}}))),
-                                               Json{{"broken", true}}})}});
+  values.setJson(
+      legacySnapshotKey("school-1"),
+      Json{{"cursor", -5},
+           {"records", Json::array({toJson(Record(record("class", "c-1", {{"name", "CM1"}}))),
+                                    Json{{"broken", true}}})}});
   values.setJson(legacyOutboxKey("school-1"), Json::array({toJson(*mutation("m-1", "s-1", {}))}));
   values.setText(legacyConflictsKey("school-1"), "{not json");
   values.setText(selectedYearKey("school-1"), "year-1");
@@ -315,12 +318,13 @@ TEST(LegacyMigration, ReadsTheOlderSnapshotTableFirst) {
   EXPECT_EQ(store.readLegacySnapshot("account-1", "school-1"), std::nullopt);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(store.databasePath("account-1").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE school_snapshots (key TEXT PRIMARY KEY, value TEXT);"
-                         "INSERT INTO school_snapshots VALUES ('tembra:vantrel-web:snapshot:school-1',"
-                         " '{\"cursor\": 12, \"records\": []}')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "CREATE TABLE school_snapshots (key TEXT PRIMARY KEY, value TEXT);"
+                   "INSERT INTO school_snapshots VALUES ('tembra:vantrel-web:snapshot:school-1',"
+                   " '{\"cursor\": 12, \"records\": []}')",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
   SessionValues values;
   values.setJson(legacySnapshotKey("school-1"), Json{{"cursor", 3}});

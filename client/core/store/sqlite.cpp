@@ -50,7 +50,9 @@ Database::Database(const std::filesystem::path& path, bool create) : path_(path)
   sqlite3_extended_result_codes(db_, 1);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  sqlite3_close_v2(db_);
+}
 
 void Database::exec(const char* sql, const char* generic) {
   char* message = nullptr;
@@ -59,7 +61,9 @@ void Database::exec(const char* sql, const char* generic) {
   if (result != SQLITE_OK) throw errorFor(db_, result, generic, codeFor(generic));
 }
 
-Statement Database::prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement Database::prepare(std::string_view sql) {
+  return Statement(db_, sql);
+}
 
 bool Database::tableExists(const char* name) {
   Statement statement(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
@@ -73,7 +77,9 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (result != SQLITE_OK) throw errorFor(db, result, kInaccessible, "storage_unavailable");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
   other.stmt_ = nullptr;
@@ -146,7 +152,9 @@ std::optional<std::string> Statement::optionalText(int column) const {
   return text(column);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE", kWriteFailed); }
+Transaction::Transaction(Database& db) : db_(db) {
+  db_.exec("BEGIN IMMEDIATE", kWriteFailed);
+}
 
 Transaction::~Transaction() {
   if (open_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

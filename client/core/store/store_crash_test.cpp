@@ -44,7 +44,8 @@ int64_t lastAcknowledged(int fd) {
   std::string output;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<size_t>(got));
   int64_t last = 0;
   size_t end = output.rfind('\n');
   if (end == std::string::npos) return 0;
@@ -55,8 +56,8 @@ int64_t lastAcknowledged(int fd) {
 }
 
 TEST(StoreCrash, KilledWriterLeavesAPrefixOfItsWrites) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vantrel-crash-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vantrel-crash-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::mt19937 random(20261215);
   SystemClock clock;

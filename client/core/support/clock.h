@@ -36,6 +36,8 @@ class ManualClockForTest final : public Clock {
 std::string formatIsoTimestamp(int64_t millisSinceEpoch);
 
 // The time stamp of now on the given clock.
-inline std::string isoNow(const Clock& clock) { return formatIsoTimestamp(clock.nowMillis()); }
+inline std::string isoNow(const Clock& clock) {
+  return formatIsoTimestamp(clock.nowMillis());
+}
 
 }  // namespace vantrel
