@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ struct Fixture {
   std::unique_ptr<OfflineStateStore> store;
   OfflineState state;
   std::vector<RecordPtr> gradeEntries;  // to pick records to change
+  size_t generatedRecords = 0;
 
   Fixture() {
     folder = fs::temp_directory_path() / ("vantrel-bench-" + std::to_string(getpid()));
@@ -49,6 +51,7 @@ struct Fixture {
     store = std::make_unique<OfflineStateStore>(folder, clock);
     state = store->write(state);
     gradeEntries = state.records.ofType("grade_entry");
+    generatedRecords = state.records.size();
     std::fprintf(stderr, "%zu enregistrements écrits dans %s\n", state.records.size(),
                  folder.c_str());
   }
@@ -123,6 +126,41 @@ void BM_DurableChange(benchmark::State& run) {
   run.counters["bytes_per_change"] = bytes;
 }
 BENCHMARK(BM_DurableChange)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+// The floor this machine sets today: SQLite alone committing one small row durably, in the
+// same mode (WAL, synchronous=FULL), in a database of its own.
+void BM_BareSqliteCommit(benchmark::State& run) {
+  Fixture& f = fixture();
+  const fs::path file = f.folder / "bare.sqlite";
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(
+      db,
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0;"
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)",
+      nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t (v) VALUES (?)", -1, &insert, nullptr);
+  const std::string value(400, 'x');
+  std::vector<double> latencies;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_text(insert, 1, value.data(), int(value.size()), SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    latencies.push_back(millisSince(start));
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  fs::remove(file);
+  fs::remove(file.string() + "-wal");
+  fs::remove(file.string() + "-shm");
+  figures["bare_p50_ms"] = percentile(latencies, 0.50);
+  run.counters["p50_ms"] = figures["bare_p50_ms"];
+}
+BENCHMARK(BM_BareSqliteCommit)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // The baseline: the whole state as one JSON value, rewritten and synced on every change.
 void BM_WholeStateRewrite(benchmark::State& run) {
@@ -295,11 +333,13 @@ std::string format(double value, const char* unit, int decimals = 2) {
 
 void printSummary() {
   auto get = [](const char* key) { return figures.count(key) ? figures[key] : 0.0; };
-  std::printf("\nFigures (%zu enregistrements)\n", fixture().state.records.size());
+  std::printf("\nFigures (établissement de %zu enregistrements)\n", fixture().generatedRecords);
   line("Une modification durable, p50", format(get("change_p50_ms"), "ms", 3), "≤ 0,5 ms",
        get("change_p50_ms") <= 0.5);
   line("Une modification durable, p99", format(get("change_p99_ms"), "ms", 3), "≤ 2 ms",
        get("change_p99_ms") <= 2);
+  line("SQLite seul, une ligne validée durablement, p50", format(get("bare_p50_ms"), "ms", 3), "",
+       true);
   line("État entier réécrit (référence), p50", format(get("rewrite_p50_ms"), "ms", 1), "", true);
   const double speedup =
       get("change_p50_ms") > 0 ? get("rewrite_p50_ms") / get("change_p50_ms") : 0;

@@ -166,6 +166,10 @@ TEST(ApplyServiceAnswers, NewerOrEqualVersionsWinAndDeletesBecomeTombstones) {
   const ReadView view(pulled, {});
   EXPECT_EQ(view.records("student").size(), 3u);
   EXPECT_EQ(view.record("student", "s3"), nullptr);
+  const auto byId = view.recordMap("student");
+  EXPECT_EQ(byId.size(), 3u);
+  EXPECT_EQ(byId.count("s3"), 0u);
+  EXPECT_EQ(byId.at("s4")->version(), 1);
 
   RecordFields older = stored("student", "s1", 4, {{"n", -1}});
   older.schoolId = "another-school";

@@ -33,4 +33,11 @@ RecordPtr ReadView::record(std::string_view entityType, std::string_view entityI
   return scope_->filter(entityType, {found}, all_).empty() ? nullptr : found;
 }
 
+std::unordered_map<std::string_view, RecordPtr> ReadView::recordMap(
+    std::string_view entityType) const {
+  std::unordered_map<std::string_view, RecordPtr> map;
+  for (auto& found : records(entityType)) map.emplace(found->entityId(), std::move(found));
+  return map;
+}
+
 }  // namespace vantrel

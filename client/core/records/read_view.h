@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "records/outbox.h"
@@ -33,6 +34,9 @@ class ReadView {
   std::vector<RecordPtr> records(std::string_view entityType) const;
   // One record of that view, or null.
   RecordPtr record(std::string_view entityType, std::string_view entityId) const;
+  // The records of that view by entityId. The keys point into the records, which the map
+  // holds.
+  std::unordered_map<std::string_view, RecordPtr> recordMap(std::string_view entityType) const;
 
  private:
   bool hidden(const Record& record) const;
