@@ -49,7 +49,11 @@ struct Fixture {
     std::fprintf(stderr, "Génération de l’établissement de mesure…\n");
     state = bench::generateSchool({}, 20261215);
     store = std::make_unique<OfflineStateStore>(folder, clock);
-    state = store->write(state);
+    state = store->write(std::move(state));
+    // Closing checkpoints the whole first write: the figures are those of a school in use,
+    // not of one whose first copy is still being moved out of the log.
+    closeStore();
+    reopenStore();
     gradeEntries = state.records.ofType("grade_entry");
     generatedRecords = state.records.size();
     std::fprintf(stderr, "%zu enregistrements écrits dans %s\n", state.records.size(),
