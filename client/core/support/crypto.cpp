@@ -4,7 +4,11 @@
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <charconv>
 #include <stdexcept>
+#include <vector>
+
+#include "support/random.h"
 
 namespace vantrel {
 
@@ -108,6 +112,37 @@ std::string hexEncode(std::string_view bytes) {
     text += kHex[c & 15];
   }
   return text;
+}
+
+std::string pbkdf2Text(std::string_view secret, RandomSource& random, int iterations) {
+  std::string salt(16, '\0');
+  random.fill(reinterpret_cast<uint8_t*>(salt.data()), salt.size());
+  const std::string key = pbkdf2Sha256(secret, salt, iterations, 32);
+  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + base64Encode(salt) + "$" +
+         base64Encode(key);
+}
+
+bool verifyPbkdf2Text(std::string_view secret, std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('$', start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return false;
+  int iterations = 0;
+  const auto [end, error] =
+      std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
+  if (error != std::errc() || end != parts[1].data() + parts[1].size() || iterations < 1 ||
+      iterations > 10'000'000) {
+    return false;
+  }
+  const auto salt = base64Decode(parts[2]);
+  const auto expected = base64Decode(parts[3]);
+  if (!salt || !expected || expected->empty() || expected->size() > 64) return false;
+  return constantTimeEquals(pbkdf2Sha256(secret, *salt, iterations, expected->size()), *expected);
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {

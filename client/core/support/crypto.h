@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/random.h"
+
 namespace vantrel {
 
 // Derives `length` bytes from a password and salt.
@@ -22,6 +24,12 @@ std::optional<std::string> base64Decode(std::string_view text);
 std::string base64UrlEncode(std::string_view bytes);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 std::string hexEncode(std::string_view bytes);
+
+// A secret (password, PIN) kept as "pbkdf2-sha256$<iterations>$<base64 salt>$<base64 key>":
+// PBKDF2-HMAC-SHA-256 over a fresh 16-byte salt, 32-byte key.
+std::string pbkdf2Text(std::string_view secret, RandomSource& random, int iterations);
+// False for a wrong secret and for any text not of that form.
+bool verifyPbkdf2Text(std::string_view secret, std::string_view text);
 
 // Compares every byte whatever the differences, so that timing reveals nothing.
 bool constantTimeEquals(std::string_view a, std::string_view b);

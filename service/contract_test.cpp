@@ -1,0 +1,282 @@
+// The service's contract over real HTTP on loopback: each test starts a service on a fresh
+// data folder and talks to it as the client does.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "http/http_server.h"
+
+namespace vantrel::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContractTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    folder_ = fs::temp_directory_path() /
+              ("vantrel-service-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(folder_);
+    Config config;
+    config.dataDir = folder_;
+    config.passwordIterations = 1000;  // the stored count is what verification uses
+    config.maxBodyBytes = 1 << 20;
+    service_ = Service::open(config, clock_, random_);
+    http_ = std::make_unique<HttpServer>(*service_);
+    port_ = http_->bind("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { http_->serve(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_tcp_nodelay(true);
+    // Wait until the server answers.
+    for (int i = 0; i < 200 && !client_->Get("/api/vantrel/v2/none"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void TearDown() override {
+    http_->stop();
+    thread_.join();
+    fs::remove_all(folder_);
+  }
+
+  struct Reply {
+    int status = 0;
+    Json body;
+  };
+
+  Reply call(const std::string& method, const std::string& path, const std::string& body = "",
+             const std::string& token = "", bool contract = false) {
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    if (contract) {
+      headers.emplace("X-Vantrel-Contract", "2.1");
+      headers.emplace("X-Vantrel-Client", "vantrel-web/0.3.2");
+    }
+    const std::string url = "/api/vantrel/v2" + path;
+    httplib::Result result = method == "GET"
+                                 ? client_->Get(url, headers)
+                                 : client_->Post(url, headers, body, "application/json");
+    if (!result) return {};
+    return {result->status,
+            Json::parse(result->body.empty() ? "{}" : result->body, nullptr, false)};
+  }
+  Reply post(const std::string& path, const Json& body, const std::string& token = "",
+             bool contract = false) {
+    return call("POST", path, body.dump(), token, contract);
+  }
+
+  // Registers an account and returns its access token.
+  std::string registerAccount(const std::string& email) {
+    const Reply reply = post("/auth/register", {{"firstName", "Aïcha"},
+                                                {"lastName", "HOUNKPÈ"},
+                                                {"email", email},
+                                                {"password", "motdepasse-sûr"},
+                                                {"deviceId", "device-1"}});
+    EXPECT_EQ(reply.status, 201) << reply.body.dump();
+    return reply.body.value("accessToken", "");
+  }
+
+  std::string createSchool(const std::string& token) {
+    const Reply reply =
+        post("/schools", {{"name", "CEG Les Lauriers"}, {"city", "Cotonou"}}, token);
+    EXPECT_EQ(reply.status, 201) << reply.body.dump();
+    return reply.body["school"].value("schoolId", "");
+  }
+
+  static Json upsert(const std::string& mutationId, const std::string& id, int64_t base,
+                     Json data) {
+    return Json{{"mutationId", mutationId},
+                {"entityType", "class"},
+                {"entityId", id},
+                {"operation", "upsert"},
+                {"baseVersion", base},
+                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
+                {"data", data}};
+  }
+
+  Reply push(const std::string& token, const std::string& schoolId, Json operations,
+             int64_t scopeVersion = 1) {
+    return post(
+        "/sync/push",
+        {{"schoolId", schoolId}, {"scopeVersion", scopeVersion}, {"operations", operations}}, token,
+        /*contract=*/true);
+  }
+
+  SystemClock clock_;
+  SystemRandom random_;
+  fs::path folder_;
+  std::unique_ptr<Service> service_;
+  std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<httplib::Client> client_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(ContractTest, AccountsSignInRefreshAndRotation) {
+  const std::string token = registerAccount("Aicha.Hounkpe@ecole.bj");
+  Reply me = call("GET", "/me", "", token);
+  ASSERT_EQ(me.status, 200);
+  EXPECT_EQ(me.body["account"]["email"], "aicha.hounkpe@ecole.bj");
+  EXPECT_EQ(me.body["account"]["displayName"], "HOUNKPÈ Aïcha");
+  EXPECT_EQ(post("/auth/register", {{"firstName", "A"},
+                                    {"lastName", "B"},
+                                    {"email", "AICHA.hounkpe@ecole.bj"},
+                                    {"password", "autre-mot-de-passe"}})
+                .status,
+            409);
+
+  Reply login = post("/auth/login",
+                     {{"identifier", "AICHA.HOUNKPE@ecole.bj"}, {"password", "motdepasse-sûr"}});
+  ASSERT_EQ(login.status, 200) << login.body.dump();
+  EXPECT_EQ(login.body["account"]["displayName"], "HOUNKPÈ Aïcha");
+  Reply wrong =
+      post("/auth/login", {{"identifier", "aicha.hounkpe@ecole.bj"}, {"password", "mauvais"}});
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_EQ(wrong.body["message"], "Adresse e-mail ou mot de passe incorrect.");
+  EXPECT_EQ(
+      post("/auth/login", {{"identifier", "personne@ecole.bj"}, {"password", "mauvais"}}).status,
+      401);
+
+  // The token payload is readable by the client: exp 15 minutes ahead.
+  const std::string access = login.body["accessToken"];
+  const size_t dot = access.find('.');
+  ASSERT_NE(dot, std::string::npos);
+
+  const std::string refreshToken = login.body["refreshToken"];
+  Reply refreshed = post("/auth/refresh", {{"refreshToken", refreshToken}});
+  ASSERT_EQ(refreshed.status, 200) << refreshed.body.dump();
+  EXPECT_NE(refreshed.body["refreshToken"], refreshToken);
+  EXPECT_EQ(call("GET", "/me", "", refreshed.body["accessToken"]).status, 200);
+  // Using a refresh token twice ends the session it belongs to.
+  EXPECT_EQ(post("/auth/refresh", {{"refreshToken", refreshToken}}).status, 401);
+  EXPECT_EQ(call("GET", "/me", "", refreshed.body["accessToken"]).status, 401);
+  EXPECT_EQ(call("GET", "/me", "", token).status, 200) << "another session is not affected";
+}
+
+TEST_F(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
+  const std::string token = registerAccount("secretariat@ecole.bj");
+  struct Case {
+    const char* name;
+    Reply reply;
+    int status;
+  };
+  const std::string forged = token.substr(0, token.rfind('.') + 1) + "AAAA";
+  const std::vector<Case> cases = {
+      {"malformed JSON", call("POST", "/auth/login", "{not json"), 400},
+      {"array body", call("POST", "/auth/login", "[1]"), 400},
+      {"missing fields", post("/auth/register", {{"email", "x@y.bj"}}), 400},
+      {"wrong type",
+       post("/auth/register",
+            {{"firstName", 3}, {"lastName", "B"}, {"email", "x@y.bj"}, {"password", "12345678"}}),
+       400},
+      {"short password",
+       post("/auth/register",
+            {{"firstName", "A"}, {"lastName", "B"}, {"email", "x@y.bj"}, {"password", "court"}}),
+       400},
+      {"unknown route", call("GET", "/nulle-part", "", token), 404},
+      {"no token", call("GET", "/schools"), 401},
+      {"forged token", call("GET", "/schools", "", forged), 401},
+      {"oversized body", call("POST", "/auth/login", std::string(2 << 20, ' ')), 413},
+      {"bad cursor", call("GET", "/sync/pull?schoolId=x&after=abc", "", token), 400},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(test.reply.status, test.status) << test.name << ": " << test.reply.body.dump();
+    EXPECT_TRUE(test.reply.body.is_object() && test.reply.body.contains("message") &&
+                test.reply.body.contains("code"))
+        << test.name << ": " << test.reply.body.dump();
+  }
+  EXPECT_EQ(call("GET", "/schools", "", token).body["schools"].size(), 0u);
+}
+
+TEST_F(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  Reply list = call("GET", "/schools", "", token);
+  ASSERT_EQ(list.body["schools"].size(), 1u);
+  EXPECT_EQ(list.body["schools"][0]["state"], "ready");
+
+  Reply first = push(token, school,
+                     Json::array({upsert("m1", "c1", 0, {{"name", "CM1"}}),
+                                  upsert("m2", "c2", 0, {{"name", "CM2"}})}));
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  ASSERT_EQ(first.body["acknowledged"].size(), 2u);
+  EXPECT_EQ(first.body["acknowledged"][0]["version"], 1);
+  EXPECT_EQ(first.body["acknowledged"][0]["records"][0]["data"]["name"], "CM1");
+
+  // The same batch again (its answer was lost): the first answers, nothing written twice.
+  Reply replay = push(token, school, Json::array({upsert("m1", "c1", 0, {{"name", "CM1"}})}));
+  EXPECT_EQ(replay.body["acknowledged"], Json::array({first.body["acknowledged"][0]}));
+
+  // An edit on an old version is a conflict carrying the service's record.
+  ASSERT_EQ(push(token, school, Json::array({upsert("m3", "c1", 1, {{"name", "CM1 A"}})}))
+                .body["acknowledged"]
+                .size(),
+            1u);
+  Reply conflict = push(token, school, Json::array({upsert("m4", "c1", 1, {{"name", "CM1 B"}})}));
+  ASSERT_EQ(conflict.body["conflicts"].size(), 1u);
+  EXPECT_EQ(conflict.body["conflicts"][0]["server"]["version"], 2);
+  EXPECT_EQ(conflict.body["conflicts"][0]["server"]["data"]["name"], "CM1 A");
+
+  // Unknown commands and malformed entries are rejected one by one.
+  Reply mixed = push(token, school,
+                     Json::array({Json{{"kind", "command"},
+                                       {"mutationId", "k1"},
+                                       {"commandType", "inconnu"},
+                                       {"aggregateId", "p1"},
+                                       {"baseVersion", 0},
+                                       {"payload", Json::object()}},
+                                  Json{{"mutationId", "m5"}, {"entityType", "class"}},
+                                  upsert("m6", "c3", 0, {{"name", "6e"}})}));
+  EXPECT_EQ(mixed.body["rejected"], Json::parse(R"([{"mutationId":"k1","code":"invalid_operation"},
+                                                    {"mutationId":"m5","code":"invalid_operation"}])"));
+  EXPECT_EQ(mixed.body["acknowledged"].size(), 1u);
+
+  // The change log in order, in pages.
+  Reply page = call("GET", "/sync/pull?schoolId=" + school + "&after=0&limit=2", "", token);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.body["changes"].size(), 2u);
+  EXPECT_EQ(page.body["hasMore"], true);
+  EXPECT_EQ(page.body["cursor"], 2);
+  Reply rest = call("GET", "/sync/pull?schoolId=" + school + "&after=2", "", token);
+  EXPECT_EQ(rest.body["hasMore"], false);
+  EXPECT_EQ(rest.body["changes"].size(), 2u);
+  EXPECT_EQ(rest.body["changes"][0]["mutationId"], "m3");
+  EXPECT_EQ(rest.body["cursor"], 4);
+
+  Reply all = call("GET", "/sync/bootstrap?schoolId=" + school, "", token);
+  ASSERT_EQ(all.status, 200);
+  EXPECT_EQ(all.body["cursor"], 4);
+  EXPECT_EQ(all.body["records"].size(), 3u);
+}
+
+TEST_F(ContractTest, PushRulesOfScopeContractAndMembership) {
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  Reply stale = push(token, school, Json::array({upsert("m1", "c1", 0, {})}), /*scopeVersion=*/7);
+  EXPECT_EQ(stale.status, 409);
+  EXPECT_EQ(stale.body["code"], "scope_changed");
+  EXPECT_EQ(stale.body["details"]["scopeVersion"], 1);
+
+  Reply noContract =
+      post("/sync/push", {{"schoolId", school}, {"scopeVersion", 1}, {"operations", Json::array()}},
+           token);
+  EXPECT_EQ(noContract.status, 426);
+
+  const std::string stranger = registerAccount("autre@ecole.bj");
+  EXPECT_EQ(call("GET", "/sync/bootstrap?schoolId=" + school, "", stranger).status, 403);
+  EXPECT_EQ(push(stranger, school, Json::array({upsert("m9", "c9", 0, {})})).status, 403);
+  EXPECT_EQ(call("GET", "/sync/bootstrap?schoolId=" + school, "", token).body["records"].size(),
+            0u);
+
+  Reply me = call("GET", "/me", "", token);
+  EXPECT_EQ(me.body["memberships"][0]["schoolId"], school);
+  EXPECT_EQ(me.body["memberships"][0]["scopeVersion"], 1);
+}
+
+}  // namespace
+}  // namespace vantrel::service

@@ -1,0 +1,174 @@
+#include "http/http_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "api_error.h"
+
+namespace vantrel::service {
+namespace {
+
+constexpr const char* kPrefix = "/api/vantrel/v2";
+
+void sendJson(httplib::Response& response, int status, const Json& body) {
+  response.status = status;
+  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                       "application/json");
+}
+
+void sendError(httplib::Response& response, const ApiError& error) {
+  sendJson(response, error.status(),
+           Json{{"message", error.what()}, {"code", error.code()}, {"details", error.details()}});
+}
+
+Json bodyOf(const httplib::Request& request) {
+  if (request.body.empty()) return Json::object();
+  Json body = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  if (!body.is_object())
+    throw ApiError(400, "invalid_json", "Requête illisible : le corps doit être un objet JSON.");
+  return body;
+}
+
+std::string bearerOf(const httplib::Request& request) {
+  const std::string header = request.get_header_value("Authorization");
+  if (header.rfind("Bearer ", 0) != 0)
+    throw ApiError(401, "unauthorized", "Connectez-vous pour continuer.");
+  return header.substr(7);
+}
+
+// Sync-scoped routes speak contract 2.x only.
+void requireContract(const httplib::Request& request) {
+  const std::string contract = request.get_header_value("X-Vantrel-Contract");
+  if (contract != "2.1" && contract.rfind("2.", 0) != 0) {
+    throw ApiError(426, "contract_unsupported",
+                   "Mettez Vantrel à jour pour continuer la synchronisation.");
+  }
+}
+
+int64_t integerParam(const httplib::Request& request, const char* name, int64_t fallback) {
+  if (!request.has_param(name)) return fallback;
+  const std::string text = request.get_param_value(name);
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0')
+    throw ApiError(400, "invalid_request", "Paramètre invalide : " + std::string(name) + ".");
+  return value;
+}
+
+thread_local std::chrono::steady_clock::time_point requestStart;
+
+}  // namespace
+
+HttpServer::HttpServer(Service& service, std::function<void(const std::string&)> log)
+    : service_(service), log_(std::move(log)), server_(std::make_unique<httplib::Server>()) {
+  server_->set_tcp_nodelay(true);
+  server_->set_payload_max_length(service_.config().maxBodyBytes);
+  server_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    requestStart = std::chrono::steady_clock::now();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    if (!log_) return;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
+            .count();
+    char line[512];
+    std::snprintf(line, sizeof line, "%s %s %d %.1f ms", request.method.c_str(),
+                  request.path.c_str(), response.status, ms);
+    log_(line);
+  });
+  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    if (response.status == 404) {
+      sendError(response, ApiError(404, "not_found", "Adresse inconnue du service."));
+    } else if (response.status == 413) {
+      sendError(response, ApiError(413, "payload_too_large", "Requête trop volumineuse."));
+    } else {
+      sendError(response, ApiError(response.status, "request_failed", "Requête impossible."));
+    }
+  });
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                    std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+      sendError(response, error);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "vantrel-server: %s\n", error.what());
+      sendError(response,
+                ApiError(500, "internal_error", "Le service a rencontré une erreur. Réessayez."));
+    }
+  });
+  routes();
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::bind(const std::string& host, int port) {
+  if (port == 0) return server_->bind_to_any_port(host);
+  return server_->bind_to_port(host, port) ? port : -1;
+}
+
+void HttpServer::serve() {
+  server_->listen_after_bind();
+}
+
+void HttpServer::stop() {
+  server_->stop();
+}
+
+void HttpServer::routes() {
+  const std::string p = kPrefix;
+  using Request = const httplib::Request&;
+  using Response = httplib::Response&;
+  Service& s = service_;
+
+  server_->Post(p + "/auth/register", [&s](Request request, Response response) {
+    sendJson(response, 201, s.registerAccount(bodyOf(request)));
+  });
+  server_->Post(p + "/auth/login", [&s](Request request, Response response) {
+    sendJson(response, 200, s.login(bodyOf(request)));
+  });
+  server_->Post(p + "/auth/refresh", [&s](Request request, Response response) {
+    sendJson(response, 200, s.refresh(bodyOf(request)));
+  });
+  server_->Get(p + "/me", [&s](Request request, Response response) {
+    sendJson(response, 200, s.me(s.authenticate(bearerOf(request))));
+  });
+  server_->Get(p + "/schools", [&s](Request request, Response response) {
+    sendJson(response, 200, s.schools(s.authenticate(bearerOf(request))));
+  });
+  server_->Post(p + "/schools", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    sendJson(response, 201, s.createSchool(caller, bodyOf(request)));
+  });
+  server_->Post(
+      p + R"(/legacy/v1/schools/([^/]+)/migrate)", [&s](Request request, Response response) {
+        s.authenticate(bearerOf(request));
+        sendError(response, ApiError(409, "legacy_unavailable",
+                                     "Aucune version antérieure n’est à préparer sur ce service : "
+                                     "les établissements y sont déjà prêts."));
+      });
+  server_->Get(p + "/sync/bootstrap", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    sendJson(response, 200, s.bootstrap(caller, request.get_param_value("schoolId")));
+  });
+  server_->Get(p + "/sync/pull", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    sendJson(response, 200,
+             s.pull(caller, request.get_param_value("schoolId"), integerParam(request, "after", 0),
+                    integerParam(request, "limit", 200)));
+  });
+  server_->Post(p + "/sync/push", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    requireContract(request);
+    sendJson(response, 200, s.push(caller, bodyOf(request)));
+  });
+  // No update is published by this service.
+  server_->Get(R"(/api/vantrel/releases/latest/([^/]+)/([^/]+)/([^/]+))",
+               [](Request, Response response) { response.status = 204; });
+}
+
+}  // namespace vantrel::service

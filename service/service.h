@@ -1,0 +1,69 @@
+#pragma once
+// The service's operations as a typed API: accounts and sessions, schools, workstation posts
+// and sync. The HTTP layer decodes requests into these calls; tests may call them directly.
+// Every refusal is an ApiError. Thread-safe.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "auth/tokens.h"
+#include "config.h"
+#include "storage/database.h"
+#include "support/clock.h"
+#include "support/json.h"
+#include "support/random.h"
+
+namespace vantrel::service {
+
+struct DeviceInfo {
+  std::string deviceId;
+  std::string deviceName;
+};
+
+class Service {
+ public:
+  Service(Config config, std::unique_ptr<Database> database, const Clock& clock,
+          RandomSource& random);
+
+  // Opens the database and the signing key named by the configuration.
+  static std::unique_ptr<Service> open(const Config& config, const Clock& clock,
+                                       RandomSource& random);
+
+  // --- accounts (accounts.cpp)
+  Json registerAccount(const Json& body);
+  Json login(const Json& body);
+  Json refresh(const Json& body);
+  // The claims of a valid access token of a live session, else ApiError 401.
+  AccessClaims authenticate(const std::string& bearerToken);
+  Json me(const AccessClaims& caller);
+
+  // --- schools (schools.cpp)
+  Json schools(const AccessClaims& caller);
+  Json createSchool(const AccessClaims& caller, const Json& body);
+
+  // --- sync (sync/sync.cpp)
+  Json bootstrap(const AccessClaims& caller, const std::string& schoolId);
+  Json pull(const AccessClaims& caller, const std::string& schoolId, int64_t after, int64_t limit);
+  Json push(const AccessClaims& caller, const Json& body);
+
+  const Config& config() const { return config_; }
+
+ private:
+  Json sessionAnswer(const std::string& accountId, const std::string& sessionId,
+                     const std::string& deviceId, bool withAccount);
+  // The caller's membership role in a school, else ApiError 403.
+  std::string requireMembership(const AccessClaims& caller, const std::string& schoolId);
+  std::string newId() { return newUuid(random_); }
+
+  Config config_;
+  std::unique_ptr<Database> database_;
+  const Clock& clock_;
+  RandomSource& random_;
+  std::string signingKey_;
+};
+
+// Reads a required text field of a request body, else ApiError 400 with `message`.
+std::string requiredText(const Json& body, const char* field, const char* message);
+
+}  // namespace vantrel::service

@@ -1,0 +1,32 @@
+#pragma once
+// The service's database: one connection, used by one request at a time, with the schema
+// created on open.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "storage/sql.h"
+
+namespace vantrel::service {
+
+class Database {
+ public:
+  // Opens the SQLite file (created when missing) and creates the tables.
+  static std::unique_ptr<Database> openSqlite(const std::filesystem::path& file);
+
+  explicit Database(std::unique_ptr<SqlConnection> connection);
+
+  // Runs `work` with the connection, alone. Thread-safe.
+  template <typename Work>
+  auto with(Work&& work) {
+    std::lock_guard lock(mutex_);
+    return work(*connection_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<SqlConnection> connection_;
+};
+
+}  // namespace vantrel::service

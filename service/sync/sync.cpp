@@ -1,0 +1,259 @@
+// Sync: the school's records at once (bootstrap), the change log after a cursor (pull), and
+// the operations of a post applied one by one (push).
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "api_error.h"
+#include "records/record.h"
+#include "service.h"
+
+namespace vantrel::service {
+namespace {
+
+// Appends `text` to `out` as a JSON string.
+void appendString(std::string& out, std::string_view text) {
+  out += Json(std::string(text)).dump();
+}
+
+// A record row (school, type, id, version, data, deleted, mutation, updated) as JSON text;
+// `data` is stored as JSON and copied as it is.
+void appendRecord(std::string& out, const SqlRow& row) {
+  out += "{\"schoolId\":";
+  appendString(out, row.text(0));
+  out += ",\"entityType\":";
+  appendString(out, row.text(1));
+  out += ",\"entityId\":";
+  appendString(out, row.text(2));
+  out += ",\"version\":" + std::to_string(row.integer(3));
+  out += ",\"data\":";
+  out += row.text(4);
+  out += ",\"deletedAt\":";
+  if (row.isNull(5))
+    out += "null";
+  else
+    appendString(out, row.text(5));
+  out += ",\"lastMutationId\":";
+  if (row.isNull(6))
+    out += "null";
+  else
+    appendString(out, row.text(6));
+  out += ",\"clientUpdatedAt\":";
+  appendString(out, row.text(7));
+  out += "}";
+}
+
+constexpr const char* kRecordColumns =
+    "SELECT school_id, entity_type, entity_id, version, data, deleted_at, last_mutation_id, "
+    "client_updated_at FROM records ";
+
+struct CurrentRecord {
+  int64_t version = 0;
+  std::string data;
+  Json json;  // the whole record, for conflict answers
+};
+
+std::optional<CurrentRecord> currentRecord(SqlConnection& sql, const std::string& schoolId,
+                                           const std::string& type, const std::string& id) {
+  std::optional<CurrentRecord> found;
+  sql.run(
+      std::string(kRecordColumns) + "WHERE school_id = $1 AND entity_type = $2 AND entity_id = $3",
+      {schoolId, type, id}, [&](const SqlRow& row) {
+        std::string text;
+        appendRecord(text, row);
+        found = CurrentRecord{row.integer(3), std::string(row.text(4)), Json::parse(text)};
+      });
+  return found;
+}
+
+std::string textField(const Json& json, const char* field) {
+  auto it = json.find(field);
+  return it != json.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+}  // namespace
+
+Json Service::bootstrap(const AccessClaims& caller, const std::string& schoolId) {
+  requireMembership(caller, schoolId);
+  std::string records;
+  int64_t cursor = 0;
+  database_->with([&](SqlConnection& sql) {
+    cursor = sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+                 .value_or(0);
+    records.reserve(1 << 20);
+    bool first = true;
+    sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId},
+            [&](const SqlRow& row) {
+              if (!first) records += ',';
+              first = false;
+              appendRecord(records, row);
+            });
+  });
+  // The records are written as they are stored, without parsing them again.
+  Json answer{{"schoolId", schoolId}, {"cursor", cursor}, {"records", Json::array()}};
+  std::string text = answer.dump();
+  const std::string emptyList = "\"records\":[]";
+  text.replace(text.find(emptyList), emptyList.size(), "\"records\":[" + records + "]");
+  return Json::parse(text);
+}
+
+Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int64_t after,
+                   int64_t limit) {
+  requireMembership(caller, schoolId);
+  if (after < 0) after = 0;
+  limit = std::clamp<int64_t>(limit <= 0 ? 200 : limit, 1, 1000);
+  Json changes = Json::array();
+  int64_t cursor = after;
+  bool hasMore = false;
+  database_->with([&](SqlConnection& sql) {
+    sql.run(
+        "SELECT cursor, mutation_id, entity_type, entity_id, operation, version, data, "
+        "client_updated_at, account_id, device_id FROM changes WHERE school_id = $1 AND cursor > "
+        "$2 "
+        "ORDER BY cursor LIMIT $3",
+        {schoolId, after, limit + 1}, [&](const SqlRow& row) {
+          if (int64_t(changes.size()) == limit) {
+            hasMore = true;
+            return;
+          }
+          cursor = row.integer(0);
+          changes.push_back(
+              Json{{"schoolId", schoolId},
+                   {"cursor", cursor},
+                   {"mutationId", row.isNull(1) ? Json(nullptr) : Json(std::string(row.text(1)))},
+                   {"entityType", std::string(row.text(2))},
+                   {"entityId", std::string(row.text(3))},
+                   {"operation", std::string(row.text(4))},
+                   {"version", row.integer(5)},
+                   {"data", Json::parse(row.text(6))},
+                   {"clientUpdatedAt", std::string(row.text(7))},
+                   {"accountId", row.isNull(8) ? Json(nullptr) : Json(std::string(row.text(8)))},
+                   {"deviceId", row.isNull(9) ? Json(nullptr) : Json(std::string(row.text(9)))}});
+        });
+  });
+  return Json{{"changes", changes},
+              {"revocations", Json::array()},
+              {"cursor", cursor},
+              {"hasMore", hasMore}};
+}
+
+Json Service::push(const AccessClaims& caller, const Json& body) {
+  const std::string schoolId = requiredText(body, "schoolId", "L’établissement est obligatoire.");
+  requireMembership(caller, schoolId);
+  auto operations = body.find("operations");
+  if (operations == body.end() || !operations->is_array()) {
+    throw ApiError(400, "invalid_request", "La liste des opérations est obligatoire.");
+  }
+  if (operations->size() > 500) {
+    throw ApiError(413, "too_many_operations",
+                   "Trop d’opérations dans un seul envoi (500 au plus).");
+  }
+  Json acknowledged = Json::array(), rejected = Json::array(), conflicts = Json::array();
+  database_->with([&](SqlConnection& sql) {
+    WriteTransaction transaction(sql);
+    const int64_t scopeVersion =
+        sql.integerOf("SELECT scope_version FROM schools WHERE school_id = $1", {schoolId})
+            .value_or(1);
+    auto sent = body.find("scopeVersion");
+    if (sent == body.end() || !sent->is_number_integer() || sent->get<int64_t>() != scopeVersion) {
+      throw ApiError(409, "scope_changed",
+                     "Vos droits ont changé. Rechargez l’établissement avant de continuer.",
+                     Json{{"scopeVersion", scopeVersion}});
+    }
+    int64_t cursor =
+        sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+            .value_or(0);
+    std::unordered_set<std::string> seen;
+    auto answer = [&](const std::string& mutationId, const Json& item, const char* list) {
+      sql.run("INSERT INTO operation_answers (school_id, mutation_id, answer) VALUES ($1, $2, $3)",
+              {schoolId, mutationId, Json{{"list", list}, {"item", item}}.dump()});
+      (std::string(list) == "acknowledged" ? acknowledged : rejected).push_back(item);
+    };
+    for (const auto& operation : *operations) {
+      const std::string mutationId =
+          operation.is_object() ? textField(operation, "mutationId") : "";
+      if (mutationId.empty() || !seen.insert(mutationId).second) {
+        rejected.push_back(Json{{"mutationId", mutationId}, {"code", "invalid_operation"}});
+        continue;
+      }
+      // A mutationId seen before gets its first answer again.
+      if (auto stored = sql.textOf(
+              "SELECT answer FROM operation_answers WHERE school_id = $1 AND mutation_id = $2",
+              {schoolId, mutationId})) {
+        const Json previous = Json::parse(*stored);
+        (previous["list"] == "acknowledged" ? acknowledged : rejected).push_back(previous["item"]);
+        continue;
+      }
+      if (operation.contains("commandType")) {
+        // Commands are dispatched by type; this service knows none yet.
+        answer(mutationId, Json{{"mutationId", mutationId}, {"code", "invalid_operation"}},
+               "rejected");
+        continue;
+      }
+      const std::string type = textField(operation, "entityType");
+      const std::string id = textField(operation, "entityId");
+      const std::string kind = textField(operation, "operation");
+      const auto base = operation.find("baseVersion");
+      const auto data = operation.find("data");
+      if (type.empty() || id.empty() || (kind != "upsert" && kind != "delete") ||
+          base == operation.end() || !base->is_number_integer() ||
+          (kind == "upsert" && (data == operation.end() || !data->is_object()))) {
+        answer(mutationId, Json{{"mutationId", mutationId}, {"code", "invalid_operation"}},
+               "rejected");
+        continue;
+      }
+      const auto current = currentRecord(sql, schoolId, type, id);
+      const int64_t currentVersion = current ? current->version : 0;
+      if (base->get<int64_t>() != currentVersion) {
+        Json conflict{{"mutationId", mutationId}, {"entityType", type}, {"entityId", id}};
+        if (current) conflict["server"] = current->json;
+        conflicts.push_back(conflict);
+        continue;
+      }
+      const std::string updatedAt = textField(operation, "clientUpdatedAt").empty()
+                                        ? isoNow(clock_)
+                                        : textField(operation, "clientUpdatedAt");
+      const std::string dataText =
+          kind == "delete" && current
+              ? current->data
+              : objectText(data != operation.end() ? *data : Json::object());
+      const int64_t version = currentVersion + 1;
+      const SqlValue deletedAt = kind == "delete" ? SqlValue(updatedAt) : SqlValue();
+      sql.run(
+          "INSERT INTO records (school_id, entity_type, entity_id, version, data, deleted_at, "
+          "last_mutation_id, client_updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
+          "ON CONFLICT (school_id, entity_type, entity_id) DO UPDATE SET version = $4, data = $5, "
+          "deleted_at = $6, last_mutation_id = $7, client_updated_at = $8",
+          {schoolId, type, id, version, dataText, deletedAt, mutationId, updatedAt});
+      ++cursor;
+      sql.run(
+          "INSERT INTO changes (school_id, cursor, entity_type, entity_id, operation, version, "
+          "data, "
+          "client_updated_at, mutation_id, account_id, device_id) "
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+          {schoolId, cursor, type, id, kind, version, dataText, updatedAt, mutationId,
+           caller.accountId, caller.deviceId});
+      Json record{{"schoolId", schoolId},
+                  {"entityType", type},
+                  {"entityId", id},
+                  {"version", version},
+                  {"data", Json::parse(dataText)},
+                  {"deletedAt", kind == "delete" ? Json(updatedAt) : Json(nullptr)},
+                  {"lastMutationId", mutationId},
+                  {"clientUpdatedAt", updatedAt}};
+      answer(mutationId,
+             Json{{"mutationId", mutationId},
+                  {"entityType", type},
+                  {"entityId", id},
+                  {"version", version},
+                  {"records", Json::array({record})},
+                  {"cursor", cursor}},
+             "acknowledged");
+    }
+    sql.run("UPDATE schools SET last_cursor = $1 WHERE school_id = $2", {cursor, schoolId});
+    transaction.commit();
+  });
+  return Json{{"acknowledged", acknowledged}, {"rejected", rejected}, {"conflicts", conflicts}};
+}
+
+}  // namespace vantrel::service
