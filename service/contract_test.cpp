@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "http/http_server.h"
@@ -58,8 +59,9 @@ class ContractTest : public ::testing::Test {
       headers.emplace("X-Vantrel-Client", "vantrel-web/0.3.2");
     }
     const std::string url = "/api/vantrel/v2" + path;
-    httplib::Result result = method == "GET"
-                                 ? client_->Get(url, headers)
+    httplib::Result result = method == "GET" ? client_->Get(url, headers)
+                             : method == "PATCH"
+                                 ? client_->Patch(url, headers, body, "application/json")
                                  : client_->Post(url, headers, body, "application/json");
     if (!result) return {};
     return {result->status,
@@ -156,6 +158,56 @@ TEST_F(ContractTest, AccountsSignInRefreshAndRotation) {
   EXPECT_EQ(post("/auth/refresh", {{"refreshToken", refreshToken}}).status, 401);
   EXPECT_EQ(call("GET", "/me", "", refreshed.body["accessToken"]).status, 401);
   EXPECT_EQ(call("GET", "/me", "", token).status, 200) << "another session is not affected";
+}
+
+TEST_F(ContractTest, PasswordResetByCodeAndAccountChanges) {
+  const std::string token = registerAccount("compta@ecole.bj");
+  // The same answer for an unknown address; no message is written for it.
+  EXPECT_EQ(post("/auth/password/forgot", {{"email", "inconnu@ecole.bj"}}).status, 200);
+  EXPECT_FALSE(fs::exists(folder_ / "outbox"));
+  ASSERT_EQ(post("/auth/password/forgot", {{"email", "Compta@ecole.bj"}}).status, 200);
+  std::string message;
+  for (const auto& file : fs::directory_iterator(folder_ / "outbox")) {
+    std::ifstream in(file.path());
+    message.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t colon = message.find("est : ");
+  ASSERT_NE(colon, std::string::npos) << message;
+  const std::string code = message.substr(colon + 6, 6);
+  const std::string wrongCode = code == "000000" ? "000001" : "000000";
+
+  Reply wrong =
+      post("/auth/password/reset",
+           {{"email", "compta@ecole.bj"}, {"code", wrongCode}, {"password", "nouveau-mot"}});
+  EXPECT_EQ(wrong.status, 400);
+  EXPECT_EQ(wrong.body["message"], "Code invalide ou expiré. Demandez un nouveau code.");
+  EXPECT_EQ(post("/auth/password/reset",
+                 {{"email", "compta@ecole.bj"}, {"code", code}, {"password", "nouveau-mot"}})
+                .status,
+            200);
+  EXPECT_EQ(call("GET", "/me", "", token).status, 401) << "sessions end with the old password";
+  EXPECT_EQ(post("/auth/password/reset",
+                 {{"email", "compta@ecole.bj"}, {"code", code}, {"password", "encore-autre"}})
+                .status,
+            400)
+      << "a code serves once";
+  Reply login =
+      post("/auth/login", {{"identifier", "compta@ecole.bj"}, {"password", "nouveau-mot"}});
+  ASSERT_EQ(login.status, 200);
+
+  const std::string fresh = login.body["accessToken"];
+  Json change{{"firstName", "Koffi"},
+              {"lastName", "ADJOVI"},
+              {"email", "koffi@ecole.bj"},
+              {"currentPassword", "faux"}};
+  EXPECT_EQ(call("PATCH", "/auth/account", change.dump(), fresh).status, 403);
+  change["currentPassword"] = "nouveau-mot";
+  Reply changed = call("PATCH", "/auth/account", change.dump(), fresh);
+  ASSERT_EQ(changed.status, 200) << changed.body.dump();
+  EXPECT_EQ(changed.body["account"]["displayName"], "ADJOVI Koffi");
+  EXPECT_EQ(
+      post("/auth/login", {{"identifier", "koffi@ecole.bj"}, {"password", "nouveau-mot"}}).status,
+      200);
 }
 
 TEST_F(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {

@@ -37,6 +37,10 @@ class Service {
   // The claims of a valid access token of a live session, else ApiError 401.
   AccessClaims authenticate(const std::string& bearerToken);
   Json me(const AccessClaims& caller);
+  Json updateAccount(const AccessClaims& caller, const Json& body);
+  // Answers the same whether or not the account exists.
+  Json requestPasswordReset(const Json& body);
+  Json resetPassword(const Json& body);
 
   // --- schools (schools.cpp)
   Json schools(const AccessClaims& caller);

@@ -134,6 +134,16 @@ void HttpServer::routes() {
   server_->Post(p + "/auth/refresh", [&s](Request request, Response response) {
     sendJson(response, 200, s.refresh(bodyOf(request)));
   });
+  server_->Post(p + "/auth/password/forgot", [&s](Request request, Response response) {
+    sendJson(response, 200, s.requestPasswordReset(bodyOf(request)));
+  });
+  server_->Post(p + "/auth/password/reset", [&s](Request request, Response response) {
+    sendJson(response, 200, s.resetPassword(bodyOf(request)));
+  });
+  server_->Patch(p + "/auth/account", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    sendJson(response, 200, s.updateAccount(caller, bodyOf(request)));
+  });
   server_->Get(p + "/me", [&s](Request request, Response response) {
     sendJson(response, 200, s.me(s.authenticate(bearerOf(request))));
   });

@@ -69,6 +69,12 @@ inline constexpr const char* kSchema[] = {
       account_id TEXT,
       device_id TEXT,
       PRIMARY KEY (school_id, cursor)))sql",
+    // One pending password reset per account: a hash of its code, its end, the tries made.
+    R"sql(CREATE TABLE IF NOT EXISTS password_resets (
+      account_id TEXT PRIMARY KEY,
+      code_hash TEXT NOT NULL,
+      expires_at BIGINT NOT NULL,
+      attempts INTEGER NOT NULL))sql",
     // The first answer to each operation, replayed when the same mutationId comes again.
     R"sql(CREATE TABLE IF NOT EXISTS operation_answers (
       school_id TEXT NOT NULL,
