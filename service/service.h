@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "auth/tokens.h"
 #include "config.h"
@@ -47,11 +48,17 @@ class Service {
   Json createSchool(const AccessClaims& caller, const Json& body);
 
   // --- sync (sync/sync.cpp)
-  Json bootstrap(const AccessClaims& caller, const std::string& schoolId);
+  // The answer as JSON text in pieces of about a megabyte (a large school's answer runs to
+  // hundreds of megabytes: no single buffer is grown and copied); the records are copied as
+  // stored, never parsed.
+  std::vector<std::string> bootstrap(const AccessClaims& caller, const std::string& schoolId);
   Json pull(const AccessClaims& caller, const std::string& schoolId, int64_t after, int64_t limit);
   Json push(const AccessClaims& caller, const Json& body);
 
   const Config& config() const { return config_; }
+
+  // Stores records as if pushed, in one transaction; for benchmarks of large schools.
+  void importRecordsForTest(const std::string& schoolId, const std::vector<Json>& records);
 
  private:
   Json sessionAnswer(const std::string& accountId, const std::string& sessionId,

@@ -11,11 +11,34 @@ namespace vantrel::service {
 namespace {
 
 constexpr const char* kPrefix = "/api/vantrel/v2";
+// With the charset spelled out, the HTTP library leaves answers uncompressed: compressing a
+// school's bootstrap (hundreds of megabytes) would cost the service seconds to minutes of CPU
+// for one request.
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void sendJson(httplib::Response& response, int status, const Json& body) {
   response.status = status;
-  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                       "application/json");
+  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+}
+
+// Sends a large answer made of pieces without joining them.
+void sendPieces(httplib::Response& response, std::vector<std::string> pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  auto shared = std::make_shared<std::vector<std::string>>(std::move(pieces));
+  response.status = 200;
+  response.set_content_provider(
+      total, kJsonType, [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+        size_t start = 0;
+        for (const auto& piece : *shared) {
+          if (offset < start + piece.size()) {
+            const size_t from = offset - start;
+            return sink.write(piece.data() + from, std::min(length, piece.size() - from));
+          }
+          start += piece.size();
+        }
+        return false;
+      });
 }
 
 void sendError(httplib::Response& response, const ApiError& error) {
@@ -163,7 +186,7 @@ void HttpServer::routes() {
       });
   server_->Get(p + "/sync/bootstrap", [&s](Request request, Response response) {
     const auto caller = s.authenticate(bearerOf(request));
-    sendJson(response, 200, s.bootstrap(caller, request.get_param_value("schoolId")));
+    sendPieces(response, s.bootstrap(caller, request.get_param_value("schoolId")));
   });
   server_->Get(p + "/sync/pull", [&s](Request request, Response response) {
     const auto caller = s.authenticate(bearerOf(request));

@@ -1,16 +1,24 @@
 #include "storage/database.h"
 
+#include <string>
+
 #include "storage/schema.h"
 #include "storage/sqlite_connection.h"
 
 namespace vantrel::service {
 
-Database::Database(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {
-  for (const char* statement : kSchema) connection_->run(statement);
+Database::Database(std::unique_ptr<SqlConnection> connection, const std::string& clustered)
+    : connection_(std::move(connection)) {
+  for (std::string statement : kSchema) {
+    const std::string mark = "/*CLUSTERED*/";
+    if (const size_t at = statement.find(mark); at != std::string::npos)
+      statement.replace(at, mark.size(), clustered);
+    connection_->run(statement);
+  }
 }
 
 std::unique_ptr<Database> Database::openSqlite(const std::filesystem::path& file) {
-  return std::make_unique<Database>(std::make_unique<SqliteConnection>(file));
+  return std::make_unique<Database>(std::make_unique<SqliteConnection>(file), "WITHOUT ROWID");
 }
 
 }  // namespace vantrel::service

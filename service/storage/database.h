@@ -15,7 +15,8 @@ class Database {
   // Opens the SQLite file (created when missing) and creates the tables.
   static std::unique_ptr<Database> openSqlite(const std::filesystem::path& file);
 
-  explicit Database(std::unique_ptr<SqlConnection> connection);
+  // `clustered` replaces the /*CLUSTERED*/ mark of the schema (SQLite: "WITHOUT ROWID").
+  Database(std::unique_ptr<SqlConnection> connection, const std::string& clustered);
 
   // Runs `work` with the connection, alone. Thread-safe.
   template <typename Work>

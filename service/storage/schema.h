@@ -1,5 +1,7 @@
 #pragma once
-// The service's tables, in SQL that SQLite and PostgreSQL both accept.
+// The service's tables, in SQL that SQLite and PostgreSQL both accept. "/*CLUSTERED*/" marks
+// tables that SQLite should store in their primary key's order (WITHOUT ROWID), so that a
+// school's records are read in one sequential pass.
 
 namespace vantrel::service {
 
@@ -54,7 +56,7 @@ inline constexpr const char* kSchema[] = {
       deleted_at TEXT,
       last_mutation_id TEXT,
       client_updated_at TEXT NOT NULL,
-      PRIMARY KEY (school_id, entity_type, entity_id)))sql",
+      PRIMARY KEY (school_id, entity_type, entity_id)) /*CLUSTERED*/)sql",
     // The change log: each school's cursor grows by one per change.
     R"sql(CREATE TABLE IF NOT EXISTS changes (
       school_id TEXT NOT NULL,
@@ -68,7 +70,7 @@ inline constexpr const char* kSchema[] = {
       mutation_id TEXT,
       account_id TEXT,
       device_id TEXT,
-      PRIMARY KEY (school_id, cursor)))sql",
+      PRIMARY KEY (school_id, cursor)) /*CLUSTERED*/)sql",
     // One pending password reset per account: a hash of its code, its end, the tries made.
     R"sql(CREATE TABLE IF NOT EXISTS password_resets (
       account_id TEXT PRIMARY KEY,
@@ -80,7 +82,7 @@ inline constexpr const char* kSchema[] = {
       school_id TEXT NOT NULL,
       mutation_id TEXT NOT NULL,
       answer TEXT NOT NULL,
-      PRIMARY KEY (school_id, mutation_id)))sql",
+      PRIMARY KEY (school_id, mutation_id)) /*CLUSTERED*/)sql",
 };
 
 }  // namespace vantrel::service

@@ -13,7 +13,16 @@ namespace {
 
 // Appends `text` to `out` as a JSON string.
 void appendString(std::string& out, std::string_view text) {
-  out += Json(std::string(text)).dump();
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+  });
+  if (!plain) {
+    out += Json(std::string(text)).dump();
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
 // A record row (school, type, id, version, data, deleted, mutation, updated) as JSON text;
@@ -73,28 +82,31 @@ std::string textField(const Json& json, const char* field) {
 
 }  // namespace
 
-Json Service::bootstrap(const AccessClaims& caller, const std::string& schoolId) {
+std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
+                                            const std::string& schoolId) {
   requireMembership(caller, schoolId);
-  std::string records;
-  int64_t cursor = 0;
+  constexpr size_t kPiece = 1 << 20;
+  std::vector<std::string> pieces(1);
   database_->with([&](SqlConnection& sql) {
-    cursor = sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
-                 .value_or(0);
-    records.reserve(1 << 20);
+    const int64_t cursor =
+        sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+            .value_or(0);
+    pieces.back() = "{\"schoolId\":" + Json(schoolId).dump() +
+                    ",\"cursor\":" + std::to_string(cursor) + ",\"records\":[";
     bool first = true;
     sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId},
             [&](const SqlRow& row) {
-              if (!first) records += ',';
+              if (pieces.back().size() > kPiece) {
+                pieces.emplace_back();
+                pieces.back().reserve(kPiece + 4096);
+              }
+              if (!first) pieces.back() += ',';
               first = false;
-              appendRecord(records, row);
+              appendRecord(pieces.back(), row);
             });
+    pieces.back() += "]}";
   });
-  // The records are written as they are stored, without parsing them again.
-  Json answer{{"schoolId", schoolId}, {"cursor", cursor}, {"records", Json::array()}};
-  std::string text = answer.dump();
-  const std::string emptyList = "\"records\":[]";
-  text.replace(text.find(emptyList), emptyList.size(), "\"records\":[" + records + "]");
-  return Json::parse(text);
+  return pieces;
 }
 
 Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int64_t after,
@@ -254,6 +266,31 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
     transaction.commit();
   });
   return Json{{"acknowledged", acknowledged}, {"rejected", rejected}, {"conflicts", conflicts}};
+}
+
+void Service::importRecordsForTest(const std::string& schoolId, const std::vector<Json>& records) {
+  database_->with([&](SqlConnection& sql) {
+    WriteTransaction transaction(sql);
+    int64_t cursor =
+        sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+            .value_or(0);
+    for (const auto& record : records) {
+      const std::string data = objectText(record["data"]);
+      sql.run(
+          "INSERT INTO records (school_id, entity_type, entity_id, version, data, deleted_at, "
+          "last_mutation_id, client_updated_at) VALUES ($1, $2, $3, 1, $4, NULL, NULL, $5)",
+          {schoolId, record["entityType"].get<std::string>(), record["entityId"].get<std::string>(),
+           data, record.value("clientUpdatedAt", "")});
+      sql.run(
+          "INSERT INTO changes (school_id, cursor, entity_type, entity_id, operation, version, "
+          "data, "
+          "client_updated_at) VALUES ($1, $2, $3, $4, 'upsert', 1, $5, $6)",
+          {schoolId, ++cursor, record["entityType"].get<std::string>(),
+           record["entityId"].get<std::string>(), data, record.value("clientUpdatedAt", "")});
+    }
+    sql.run("UPDATE schools SET last_cursor = $1 WHERE school_id = $2", {cursor, schoolId});
+    transaction.commit();
+  });
 }
 
 }  // namespace vantrel::service
