@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "http/http_server.h"
+#include "session/pin_hash.h"
 
 namespace vantrel::service {
 namespace {
@@ -304,6 +305,96 @@ TEST_F(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
   ASSERT_EQ(all.status, 200);
   EXPECT_EQ(all.body["cursor"], 4);
   EXPECT_EQ(all.body["records"].size(), 3u);
+}
+
+TEST_F(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  SeededRandomForTest random(3);
+  auto postRecord = [&](const char* mutationId, const char* id, const char* roleId,
+                        const char* roleKey, const char* label, const std::string& pinHash) {
+    return Json{{"mutationId", mutationId},
+                {"entityType", "post_account"},
+                {"entityId", id},
+                {"operation", "upsert"},
+                {"baseVersion", 0},
+                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
+                {"data",
+                 {{"label", label},
+                  {"roleId", roleId},
+                  {"roleKey", roleKey},
+                  {"status", "active"},
+                  {"pinHash", pinHash.empty() ? Json(nullptr) : Json(pinHash)},
+                  {"sectionIds", Json::array()}}}};
+  };
+  // The founding batch, before any post exists, creates the posts.
+  Reply founding =
+      push(token, school,
+           Json::array(
+               {postRecord("f1", "post-direction", "role-direction", "direction", "Direction", ""),
+                postRecord("f2", "post-secretariat", "role-administration", "administration",
+                           "Secrétariat", hashPin("4821", random, 1000))}));
+  ASSERT_EQ(founding.body["acknowledged"].size(), 2u) << founding.body.dump();
+
+  EXPECT_EQ(call("GET", "/sync/bootstrap?schoolId=" + school, "", token).body["code"],
+            "post_locked");
+  EXPECT_EQ(push(token, school, Json::array({upsert("m1", "c1", 0, {})}), 2).body["code"],
+            "post_locked");
+  EXPECT_EQ(call("GET", "/me", "", token).body["memberships"][0]["scopeVersion"], 2)
+      << "posts changed the scope";
+
+  Reply posts = call("GET", "/schools/" + school + "/posts", "", token, true);
+  ASSERT_EQ(posts.status, 200) << posts.body.dump();
+  ASSERT_EQ(posts.body["posts"].size(), 2u);
+  EXPECT_EQ(posts.body["posts"][1]["role_label"], "Secrétariat");
+  EXPECT_EQ(posts.body["posts"][1]["has_pin"], 1);
+  EXPECT_EQ(posts.body.dump().find("pbkdf2"), std::string::npos)
+      << "no PIN hash leaves the service";
+
+  const std::string activate = "/schools/" + school + "/posts/post-secretariat/activate";
+  Reply wrongPin = post(activate, {{"pin", "0000"}}, token, true);
+  EXPECT_EQ(wrongPin.status, 403);
+  EXPECT_EQ(wrongPin.body["message"], "Code d’accès incorrect.");
+  ASSERT_EQ(post(activate, {{"pin", "4821"}}, token, true).status, 200);
+  EXPECT_EQ(call("GET", "/sync/bootstrap?schoolId=" + school, "", token).status, 200);
+
+  // The secretariat writes classes, not grades nor posts, and archives nothing.
+  Reply mixed = push(
+      token, school,
+      Json::array({upsert("s1", "c1", 0, {{"name", "CM1"}}),
+                   Json{{"mutationId", "s2"},
+                        {"entityType", "grade_entry"},
+                        {"entityId", "g1"},
+                        {"operation", "upsert"},
+                        {"baseVersion", 0},
+                        {"data", {{"score", 12}}}},
+                   postRecord("s3", "post-caisse", "role-accounting", "accounting", "Caisse", ""),
+                   upsert("s4", "c2", 0, {{"name", "CM2"}, {"status", "archived"}})}),
+      2);
+  ASSERT_EQ(mixed.status, 200) << mixed.body.dump();
+  EXPECT_EQ(mixed.body["acknowledged"].size(), 1u);
+  EXPECT_EQ(mixed.body["rejected"], Json::parse(R"([{"mutationId":"s2","code":"permission_denied"},
+                                                    {"mutationId":"s3","code":"permission_denied"},
+                                                    {"mutationId":"s4","code":"permission_denied"}])"));
+
+  // Locked again, then the Direction without PIN: posts are its to write.
+  ASSERT_EQ(post("/schools/" + school + "/posts/lock", Json::object(), token, true).status, 200);
+  EXPECT_EQ(call("GET", "/sync/bootstrap?schoolId=" + school, "", token).status, 423);
+  ASSERT_EQ(
+      post("/schools/" + school + "/posts/post-direction/activate", {{"pin", ""}}, token, true)
+          .status,
+      200);
+  EXPECT_EQ(push(token, school,
+                 Json::array({postRecord("d1", "post-caisse", "role-accounting", "accounting",
+                                         "Caisse", "")}),
+                 2)
+                .body["acknowledged"]
+                .size(),
+            1u);
+
+  // Guessing a PIN is slowed down.
+  for (int i = 0; i < 5; ++i) post(activate, {{"pin", "1111"}}, token, true);
+  EXPECT_EQ(post(activate, {{"pin", "4821"}}, token, true).status, 429);
 }
 
 TEST_F(ContractTest, PushRulesOfScopeContractAndMembership) {

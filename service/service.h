@@ -3,11 +3,13 @@
 // and sync. The HTTP layer decodes requests into these calls; tests may call them directly.
 // Every refusal is an ApiError. Thread-safe.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "access/effective_permissions.h"
 #include "auth/tokens.h"
 #include "config.h"
 #include "storage/database.h"
@@ -47,6 +49,12 @@ class Service {
   Json schools(const AccessClaims& caller);
   Json createSchool(const AccessClaims& caller, const Json& body);
 
+  // --- posts (posts.cpp)
+  Json listPosts(const AccessClaims& caller, const std::string& schoolId);
+  Json activatePost(const AccessClaims& caller, const std::string& schoolId,
+                    const std::string& postId, const Json& body);
+  Json lockPost(const AccessClaims& caller, const std::string& schoolId);
+
   // --- sync (sync/sync.cpp)
   // The answer as JSON text in pieces of about a megabyte (a large school's answer runs to
   // hundreds of megabytes: no single buffer is grown and copied); the records are copied as
@@ -66,6 +74,28 @@ class Service {
   // The caller's membership role in a school, else ApiError 403.
   std::string requireMembership(const AccessClaims& caller, const std::string& schoolId);
   std::string newId() { return newUuid(random_); }
+
+  // The posts of a school and the one the session has active there.
+  struct PostsOfSchool {
+    Json summaries = Json::array();
+    bool hasActivePosts = false;
+    std::optional<ActivePostContext> active;
+    struct Secret {
+      std::string status;
+      std::string pinHash;
+    };
+    std::map<std::string, Secret> pinHashes;  // by post identifier
+  };
+  PostsOfSchool postsOfSchool(SqlConnection& sql, const std::string& schoolId,
+                              const std::string& sessionId);
+  // The session's active post in the school; nullopt while the school has no active post.
+  // ApiError 423 post_locked when the school has posts and the session none.
+  std::optional<ActivePostContext> requireActivePost(SqlConnection& sql,
+                                                     const std::string& schoolId,
+                                                     const AccessClaims& caller);
+  // Whether the post may write this record (`data` for an upsert; `current` the stored one).
+  static bool mayWrite(const ActivePostContext& post, const std::string& type, const Json& data,
+                       const Json* current);
 
   Config config_;
   std::unique_ptr<Database> database_;

@@ -184,6 +184,23 @@ void HttpServer::routes() {
                                      "Aucune version antérieure n’est à préparer sur ce service : "
                                      "les établissements y sont déjà prêts."));
       });
+  server_->Get(p + R"(/schools/([^/]+)/posts)", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    requireContract(request);
+    sendJson(response, 200, s.listPosts(caller, request.matches[1]));
+  });
+  server_->Post(p + R"(/schools/([^/]+)/posts/lock)", [&s](Request request, Response response) {
+    const auto caller = s.authenticate(bearerOf(request));
+    requireContract(request);
+    sendJson(response, 200, s.lockPost(caller, request.matches[1]));
+  });
+  server_->Post(
+      p + R"(/schools/([^/]+)/posts/([^/]+)/activate)", [&s](Request request, Response response) {
+        const auto caller = s.authenticate(bearerOf(request));
+        requireContract(request);
+        sendJson(response, 200,
+                 s.activatePost(caller, request.matches[1], request.matches[2], bodyOf(request)));
+      });
   server_->Get(p + "/sync/bootstrap", [&s](Request request, Response response) {
     const auto caller = s.authenticate(bearerOf(request));
     sendPieces(response, s.bootstrap(caller, request.get_param_value("schoolId")));

@@ -77,6 +77,13 @@ inline constexpr const char* kSchema[] = {
       code_hash TEXT NOT NULL,
       expires_at BIGINT NOT NULL,
       attempts INTEGER NOT NULL))sql",
+    // Wrong PINs typed by a session for a post, to slow down guessing.
+    R"sql(CREATE TABLE IF NOT EXISTS pin_failures (
+      session_id TEXT NOT NULL,
+      post_id TEXT NOT NULL,
+      failures INTEGER NOT NULL,
+      last_at BIGINT NOT NULL,
+      PRIMARY KEY (session_id, post_id)))sql",
     // The first answer to each operation, replayed when the same mutationId comes again.
     R"sql(CREATE TABLE IF NOT EXISTS operation_answers (
       school_id TEXT NOT NULL,

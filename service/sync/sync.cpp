@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "access/roles.h"
 #include "api_error.h"
 #include "records/record.h"
 #include "service.h"
+#include "sync/write_permissions.h"
 
 namespace vantrel::service {
 namespace {
@@ -82,9 +84,36 @@ std::string textField(const Json& json, const char* field) {
 
 }  // namespace
 
+std::optional<ActivePostContext> Service::requireActivePost(SqlConnection& sql,
+                                                            const std::string& schoolId,
+                                                            const AccessClaims& caller) {
+  auto posts = postsOfSchool(sql, schoolId, caller.sessionId);
+  if (posts.hasActivePosts && !posts.active) {
+    throw ApiError(423, "post_locked",
+                   "Choisissez votre poste de travail pour ouvrir l’établissement.");
+  }
+  return posts.active;
+}
+
+bool Service::mayWrite(const ActivePostContext& post, const std::string& type, const Json& data,
+                       const Json* current) {
+  if (post.roleKey == kDirectionRoleKey) return true;
+  if (isDirectionOnlyType(type)) return false;
+  const auto permissions = writePermissionsFor(type);
+  const bool granted = std::any_of(
+      permissions.begin(), permissions.end(),
+      [&](std::string_view permission) { return isPermissionAllowed(post, permission); });
+  if (!granted) return false;
+  // Archiving is its own right, the Direction's.
+  const bool archives = data.is_object() && data.value("status", "") == "archived" &&
+                        !(current && (*current)["data"].value("status", "") == "archived");
+  return !archives || isPermissionAllowed(post, "archives.execute");
+}
+
 std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
                                             const std::string& schoolId) {
   requireMembership(caller, schoolId);
+  database_->with([&](SqlConnection& sql) { requireActivePost(sql, schoolId, caller); });
   constexpr size_t kPiece = 1 << 20;
   std::vector<std::string> pieces(1);
   database_->with([&](SqlConnection& sql) {
@@ -172,6 +201,10 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
                      "Vos droits ont changé. Rechargez l’établissement avant de continuer.",
                      Json{{"scopeVersion", scopeVersion}});
     }
+    // A school without an active post is being founded: its members may write anything (the
+    // founding batch creates the first post). Afterwards every write goes through a post.
+    const std::optional<ActivePostContext> post = requireActivePost(sql, schoolId, caller);
+    bool scopeChanged = false;
     int64_t cursor =
         sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
             .value_or(0);
@@ -215,6 +248,12 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
         continue;
       }
       const auto current = currentRecord(sql, schoolId, type, id);
+      if (post && !mayWrite(*post, type, kind == "upsert" ? *data : Json(),
+                            current ? &current->json : nullptr)) {
+        answer(mutationId, Json{{"mutationId", mutationId}, {"code", "permission_denied"}},
+               "rejected");
+        continue;
+      }
       const int64_t currentVersion = current ? current->version : 0;
       if (base->get<int64_t>() != currentVersion) {
         Json conflict{{"mutationId", mutationId}, {"entityType", type}, {"entityId", id}};
@@ -237,6 +276,7 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
           "ON CONFLICT (school_id, entity_type, entity_id) DO UPDATE SET version = $4, data = $5, "
           "deleted_at = $6, last_mutation_id = $7, client_updated_at = $8",
           {schoolId, type, id, version, dataText, deletedAt, mutationId, updatedAt});
+      if (isDirectionOnlyType(type)) scopeChanged = true;
       ++cursor;
       sql.run(
           "INSERT INTO changes (school_id, cursor, entity_type, entity_id, operation, version, "
@@ -263,6 +303,10 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
              "acknowledged");
     }
     sql.run("UPDATE schools SET last_cursor = $1 WHERE school_id = $2", {cursor, schoolId});
+    // Posts or role grants changed: every session must fetch its rights again.
+    if (scopeChanged)
+      sql.run("UPDATE schools SET scope_version = scope_version + 1 WHERE school_id = $1",
+              {schoolId});
     transaction.commit();
   });
   return Json{{"acknowledged", acknowledged}, {"rejected", rejected}, {"conflicts", conflicts}};
