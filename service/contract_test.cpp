@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "http/http_server.h"
@@ -395,6 +396,54 @@ TEST_F(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
   // Guessing a PIN is slowed down.
   for (int i = 0; i < 5; ++i) post(activate, {{"pin", "1111"}}, token, true);
   EXPECT_EQ(post(activate, {{"pin", "4821"}}, token, true).status, 429);
+}
+
+TEST_F(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  auto record = [](const char* mutationId, const char* type, const char* id, Json data) {
+    return Json{{"mutationId", mutationId},
+                {"entityType", type},
+                {"entityId", id},
+                {"operation", "upsert"},
+                {"baseVersion", 0},
+                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
+                {"data", data}};
+  };
+  Reply founding =
+      push(token, school,
+           Json::array(
+               {record("f1", "school", school.c_str(), {{"name", "CEG"}}),
+                record("f2", "grading_profile", "primaire", {{"name", "Primaire"}}),
+                record("f3", "grading_profile", "secondaire", {{"name", "Secondaire général"}}),
+                record("f4", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "primaire"}}),
+                record("f5", "class", "6e", {{"name", "6e"}, {"gradingProfileId", "secondaire"}}),
+                record("f6", "post_account", "post-primaire",
+                       {{"label", "Secrétariat primaire"},
+                        {"roleId", "role-administration"},
+                        {"roleKey", "administration"},
+                        {"status", "active"},
+                        {"pinHash", nullptr},
+                        {"sectionIds", Json::array({"primaire"})}})}));
+  ASSERT_EQ(founding.body["acknowledged"].size(), 6u) << founding.body.dump();
+  ASSERT_EQ(post("/schools/" + school + "/posts/post-primaire/activate", {{"pin", ""}}, token, true)
+                .status,
+            200);
+
+  Reply all = call("GET", "/sync/bootstrap?schoolId=" + school, "", token);
+  ASSERT_EQ(all.status, 200) << all.body.dump();
+  std::set<std::string> ids;
+  for (const auto& r : all.body["records"]) ids.insert(r["entityId"].get<std::string>());
+  EXPECT_EQ(ids, (std::set<std::string>{school, "primaire", "cm1", "post-primaire"}));
+
+  Reply page = call("GET", "/sync/pull?schoolId=" + school + "&after=0", "", token);
+  std::set<std::string> pulled, revoked;
+  for (const auto& change : page.body["changes"])
+    pulled.insert(change["entityId"].get<std::string>());
+  for (const auto& revocation : page.body["revocations"])
+    revoked.insert(revocation["entityId"].get<std::string>());
+  EXPECT_EQ(pulled, ids);
+  EXPECT_EQ(revoked, (std::set<std::string>{"secondaire", "6e"}));
 }
 
 TEST_F(ContractTest, PushRulesOfScopeContractAndMembership) {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "access/roles.h"
+#include "access/section_scope.h"
 #include "api_error.h"
 #include "records/record.h"
 #include "service.h"
@@ -82,6 +83,24 @@ std::string textField(const Json& json, const char* field) {
   return it != json.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+// Every record of a school, for the scope rules of a post limited to sections.
+std::vector<RecordPtr> schoolRecords(SqlConnection& sql, const std::string& schoolId) {
+  std::vector<RecordPtr> records;
+  RecordFields fields;
+  fields.schoolId = schoolId;
+  sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId}, [&](const SqlRow& row) {
+    fields.entityType = row.text(1);
+    fields.entityId = row.text(2);
+    fields.version = row.integer(3);
+    fields.data = row.text(4);
+    fields.deletedAt = row.optionalText(5);
+    fields.lastMutationId = row.optionalText(6);
+    fields.clientUpdatedAt = row.text(7);
+    records.push_back(makeRecord(fields));
+  });
+  return records;
+}
+
 }  // namespace
 
 std::optional<ActivePostContext> Service::requireActivePost(SqlConnection& sql,
@@ -113,10 +132,24 @@ bool Service::mayWrite(const ActivePostContext& post, const std::string& type, c
 std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
                                             const std::string& schoolId) {
   requireMembership(caller, schoolId);
-  database_->with([&](SqlConnection& sql) { requireActivePost(sql, schoolId, caller); });
   constexpr size_t kPiece = 1 << 20;
   std::vector<std::string> pieces(1);
   database_->with([&](SqlConnection& sql) {
+    const auto post = requireActivePost(sql, schoolId, caller);
+    if (post && post->sectionIds) {
+      // A post limited to sections receives what those sections see, nothing more.
+      const auto records = schoolRecords(sql, schoolId);
+      const SectionScope scope(*post->sectionIds, records);
+      const int64_t cursor =
+          sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+              .value_or(0);
+      Json answer{{"schoolId", schoolId}, {"cursor", cursor}, {"records", Json::array()}};
+      for (const auto& record : records) {
+        if (scope.keeps(*record)) answer["records"].push_back(toJson(*record));
+      }
+      pieces.back() = answer.dump();
+      return;
+    }
     const int64_t cursor =
         sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
             .value_or(0);
@@ -144,38 +177,60 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
   if (after < 0) after = 0;
   limit = std::clamp<int64_t>(limit <= 0 ? 200 : limit, 1, 1000);
   Json changes = Json::array();
+  Json revocations = Json::array();
   int64_t cursor = after;
   bool hasMore = false;
   database_->with([&](SqlConnection& sql) {
-    sql.run(
-        "SELECT cursor, mutation_id, entity_type, entity_id, operation, version, data, "
-        "client_updated_at, account_id, device_id FROM changes WHERE school_id = $1 AND cursor > "
-        "$2 "
-        "ORDER BY cursor LIMIT $3",
-        {schoolId, after, limit + 1}, [&](const SqlRow& row) {
-          if (int64_t(changes.size()) == limit) {
-            hasMore = true;
-            return;
-          }
-          cursor = row.integer(0);
-          changes.push_back(
-              Json{{"schoolId", schoolId},
-                   {"cursor", cursor},
-                   {"mutationId", row.isNull(1) ? Json(nullptr) : Json(std::string(row.text(1)))},
-                   {"entityType", std::string(row.text(2))},
-                   {"entityId", std::string(row.text(3))},
-                   {"operation", std::string(row.text(4))},
-                   {"version", row.integer(5)},
-                   {"data", Json::parse(row.text(6))},
-                   {"clientUpdatedAt", std::string(row.text(7))},
-                   {"accountId", row.isNull(8) ? Json(nullptr) : Json(std::string(row.text(8)))},
-                   {"deviceId", row.isNull(9) ? Json(nullptr) : Json(std::string(row.text(9)))}});
-        });
+    const auto post = requireActivePost(sql, schoolId, caller);
+    std::optional<SectionScope> scope;
+    if (post && post->sectionIds) scope.emplace(*post->sectionIds, schoolRecords(sql, schoolId));
+    // A page whose changes were all revoked is followed by the next one: a page with more
+    // to come always carries changes.
+    do {
+      hasMore = false;
+      int64_t read = 0;
+      sql.run(
+          "SELECT cursor, mutation_id, entity_type, entity_id, operation, version, data, "
+          "client_updated_at, account_id, device_id FROM changes "
+          "WHERE school_id = $1 AND cursor > $2 ORDER BY cursor LIMIT $3",
+          {schoolId, cursor, limit + 1}, [&](const SqlRow& row) {
+            if (read++ == limit) {
+              hasMore = true;
+              return;
+            }
+            cursor = row.integer(0);
+            const std::string type(row.text(2)), id(row.text(3));
+            if (scope) {
+              // A changed record that the post's sections do not see is revoked, not sent.
+              RecordFields fields;
+              fields.schoolId = schoolId;
+              fields.entityType = type;
+              fields.entityId = id;
+              fields.data = row.text(6);
+              if (!scope->keeps(Record(fields))) {
+                revocations.push_back(Json{{"entityType", type}, {"entityId", id}});
+                return;
+              }
+            }
+            auto text = [&](int column) {
+              return row.isNull(column) ? Json(nullptr) : Json(std::string(row.text(column)));
+            };
+            changes.push_back(Json{{"schoolId", schoolId},
+                                   {"cursor", cursor},
+                                   {"mutationId", text(1)},
+                                   {"entityType", type},
+                                   {"entityId", id},
+                                   {"operation", std::string(row.text(4))},
+                                   {"version", row.integer(5)},
+                                   {"data", Json::parse(row.text(6))},
+                                   {"clientUpdatedAt", std::string(row.text(7))},
+                                   {"accountId", text(8)},
+                                   {"deviceId", text(9)}});
+          });
+    } while (hasMore && changes.empty());
   });
-  return Json{{"changes", changes},
-              {"revocations", Json::array()},
-              {"cursor", cursor},
-              {"hasMore", hasMore}};
+  return Json{
+      {"changes", changes}, {"revocations", revocations}, {"cursor", cursor}, {"hasMore", hasMore}};
 }
 
 Json Service::push(const AccessClaims& caller, const Json& body) {
