@@ -3,7 +3,9 @@
 // acknowledged change is there exactly once, with no version given twice. Then the bootstrap
 // of a 320 000-record school. Bounded in count; loopback only.
 //
-//   build/bench/vantrel_service_load [POSTS] [BATCHES_PER_POST]
+//   build/bench/vantrel_service_load [POSTS] [BATCHES_PER_POST] [DATABASE]
+//
+// DATABASE: a SQLite file (default: one in a temporary folder) or a postgresql:// address.
 
 #include <httplib.h>
 #include <unistd.h>
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   config.dataDir = folder;
   config.passwordIterations = 1000;
   config.maxBodyBytes = 64u << 20;
+  if (argc > 3) config.database = argv[3];
+  const char* backend = config.database.rfind("postgres", 0) == 0 ? "PostgreSQL" : "SQLite";
   auto service = Service::open(config, clock, random);
   HttpServer http(*service);
   const int port = http.bind("127.0.0.1", 0);
@@ -162,8 +166,8 @@ int main(int argc, char** argv) {
   if (seen.size() != expected) sound = false;
   std::printf(
       "Poussées : %d postes × %d lots de 100 → %ld opérations en %.2f s, soit %.0f opérations/s "
-      "(SQLite)\n",
-      posts, batches, operations.load(), elapsed, double(operations.load()) / elapsed);
+      "(%s)\n",
+      posts, batches, operations.load(), elapsed, double(operations.load()) / elapsed, backend);
   std::printf("Vérification : %s (%zu changements relus, %zu acquittés)\n",
               sound ? "rien de perdu ni de doublé" : "ÉCHEC", seen.size(), expected);
 

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,13 +13,16 @@
 
 #include "http/http_server.h"
 #include "session/pin_hash.h"
+#include "storage/postgres_connection.h"
 
 namespace vantrel::service {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ContractTest : public ::testing::Test {
+// Each test runs against SQLite and, when VANTREL_TEST_POSTGRES names a server (scripts/test
+// starts a throwaway one), against PostgreSQL in a database of its own.
+class ContractTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     static int counter = 0;
@@ -27,6 +31,14 @@ class ContractTest : public ::testing::Test {
     fs::remove_all(folder_);
     Config config;
     config.dataDir = folder_;
+    if (GetParam() == "postgres") {
+      const char* server = std::getenv("VANTREL_TEST_POSTGRES");
+      if (!server || !*server) GTEST_SKIP() << "VANTREL_TEST_POSTGRES is not set";
+      adminUrl_ = server;
+      database_ = "vantrel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter);
+      PostgresConnection(adminUrl_).run("CREATE DATABASE " + database_, {}, nullptr);
+      config.database = adminUrl_.substr(0, adminUrl_.rfind('/') + 1) + database_;
+    }
     config.passwordIterations = 1000;  // the stored count is what verification uses
     config.maxBodyBytes = 1 << 20;
     service_ = Service::open(config, clock_, random_);
@@ -42,8 +54,14 @@ class ContractTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    http_->stop();
-    thread_.join();
+    if (http_) {
+      http_->stop();
+      thread_.join();
+    }
+    http_.reset();
+    service_.reset();
+    if (!database_.empty())
+      PostgresConnection(adminUrl_).run("DROP DATABASE " + database_, {}, nullptr);
     fs::remove_all(folder_);
   }
 
@@ -119,9 +137,14 @@ class ContractTest : public ::testing::Test {
   std::unique_ptr<httplib::Client> client_;
   std::thread thread_;
   int port_ = 0;
+  std::string adminUrl_;
+  std::string database_;
 };
 
-TEST_F(ContractTest, AccountsSignInRefreshAndRotation) {
+INSTANTIATE_TEST_SUITE_P(Backends, ContractTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ContractTest, AccountsSignInRefreshAndRotation) {
   const std::string token = registerAccount("Aicha.Hounkpe@ecole.bj");
   Reply me = call("GET", "/me", "", token);
   ASSERT_EQ(me.status, 200);
@@ -162,7 +185,7 @@ TEST_F(ContractTest, AccountsSignInRefreshAndRotation) {
   EXPECT_EQ(call("GET", "/me", "", token).status, 200) << "another session is not affected";
 }
 
-TEST_F(ContractTest, PasswordResetByCodeAndAccountChanges) {
+TEST_P(ContractTest, PasswordResetByCodeAndAccountChanges) {
   const std::string token = registerAccount("compta@ecole.bj");
   // The same answer for an unknown address; no message is written for it.
   EXPECT_EQ(post("/auth/password/forgot", {{"email", "inconnu@ecole.bj"}}).status, 200);
@@ -212,7 +235,7 @@ TEST_F(ContractTest, PasswordResetByCodeAndAccountChanges) {
       200);
 }
 
-TEST_F(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
+TEST_P(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
   const std::string token = registerAccount("secretariat@ecole.bj");
   struct Case {
     const char* name;
@@ -247,7 +270,7 @@ TEST_F(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
   EXPECT_EQ(call("GET", "/schools", "", token).body["schools"].size(), 0u);
 }
 
-TEST_F(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
+TEST_P(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   Reply list = call("GET", "/schools", "", token);
@@ -308,7 +331,7 @@ TEST_F(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
   EXPECT_EQ(all.body["records"].size(), 3u);
 }
 
-TEST_F(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
+TEST_P(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   SeededRandomForTest random(3);
@@ -398,7 +421,7 @@ TEST_F(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
   EXPECT_EQ(post(activate, {{"pin", "4821"}}, token, true).status, 429);
 }
 
-TEST_F(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
+TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   auto record = [](const char* mutationId, const char* type, const char* id, Json data) {
@@ -446,7 +469,7 @@ TEST_F(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
   EXPECT_EQ(revoked, (std::set<std::string>{"secondaire", "6e"}));
 }
 
-TEST_F(ContractTest, PushRulesOfScopeContractAndMembership) {
+TEST_P(ContractTest, PushRulesOfScopeContractAndMembership) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   Reply stale = push(token, school, Json::array({upsert("m1", "c1", 0, {})}), /*scopeVersion=*/7);

@@ -55,10 +55,6 @@ int main(int argc, char** argv) {
       return usage(("valeur invalide pour " + flag).c_str());
     }
   }
-  if (config.database.rfind("postgresql://", 0) == 0) {
-    return usage(
-        "PostgreSQL n’est pas encore pris en charge par ce service ; utilisez un fichier SQLite.");
-  }
   SystemClock clock;
   SystemRandom random;
   std::unique_ptr<service::Service> service;

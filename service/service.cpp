@@ -48,6 +48,11 @@ Service::Service(Config config, std::unique_ptr<Database> database, const Clock&
 std::unique_ptr<Service> Service::open(const Config& config, const Clock& clock,
                                        RandomSource& random) {
   std::filesystem::create_directories(config.dataDir);
+  if (config.database.rfind("postgresql://", 0) == 0 ||
+      config.database.rfind("postgres://", 0) == 0) {
+    return std::make_unique<Service>(config, Database::openPostgres(config.database), clock,
+                                     random);
+  }
   const std::filesystem::path file = config.database.empty()
                                          ? config.dataDir / "vantrel-server.sqlite"
                                          : std::filesystem::path(config.database);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "storage/postgres_connection.h"
 #include "storage/schema.h"
 #include "storage/sqlite_connection.h"
 
@@ -19,6 +20,10 @@ Database::Database(std::unique_ptr<SqlConnection> connection, const std::string&
 
 std::unique_ptr<Database> Database::openSqlite(const std::filesystem::path& file) {
   return std::make_unique<Database>(std::make_unique<SqliteConnection>(file), "WITHOUT ROWID");
+}
+
+std::unique_ptr<Database> Database::openPostgres(const std::string& url) {
+  return std::make_unique<Database>(std::make_unique<PostgresConnection>(url), "");
 }
 
 }  // namespace vantrel::service

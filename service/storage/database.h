@@ -14,6 +14,8 @@ class Database {
  public:
   // Opens the SQLite file (created when missing) and creates the tables.
   static std::unique_ptr<Database> openSqlite(const std::filesystem::path& file);
+  // Connects to a "postgresql://…" address and creates the tables when missing.
+  static std::unique_ptr<Database> openPostgres(const std::string& url);
 
   // `clustered` replaces the /*CLUSTERED*/ mark of the schema (SQLite: "WITHOUT ROWID").
   Database(std::unique_ptr<SqlConnection> connection, const std::string& clustered);

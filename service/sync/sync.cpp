@@ -247,6 +247,9 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
   Json acknowledged = Json::array(), rejected = Json::array(), conflicts = Json::array();
   database_->with([&](SqlConnection& sql) {
     WriteTransaction transaction(sql);
+    // Takes the school's row lock first, so that pushes to one school from several services
+    // on one database take turns for its cursor.
+    sql.run("UPDATE schools SET last_cursor = last_cursor WHERE school_id = $1", {schoolId});
     const int64_t scopeVersion =
         sql.integerOf("SELECT scope_version FROM schools WHERE school_id = $1", {schoolId})
             .value_or(1);
