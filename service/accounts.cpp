@@ -9,17 +9,6 @@
 namespace vantrel::service {
 namespace {
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string optionalText(const Json& body, const char* field) {
-  auto it = body.find(field);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 DeviceInfo deviceOf(const Json& body) {
   return {optionalText(body, "deviceId"), optionalText(body, "deviceName")};
 }

@@ -18,17 +18,6 @@ constexpr int64_t kResetSeconds = 15 * 60;
 constexpr int kResetAttempts = 5;
 constexpr int kCodeIterations = 10000;
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string textOr(const Json& body, const char* field) {
-  auto it = body.find(field);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 }  // namespace
 
 Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
@@ -36,8 +25,8 @@ Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
   const std::string lastName = requiredText(body, "lastName", "Le nom est obligatoire.");
   const std::string email =
       lowerCase(requiredText(body, "email", "L’adresse e-mail est obligatoire."));
-  const std::string current = textOr(body, "currentPassword");
-  const std::string next = textOr(body, "newPassword");
+  const std::string current = optionalText(body, "currentPassword");
+  const std::string next = optionalText(body, "newPassword");
   if (!next.empty() && next.size() < 8) {
     throw ApiError(400, "weak_password", "Le mot de passe doit contenir au moins 8 caractères.");
   }
@@ -72,7 +61,7 @@ Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
 }
 
 Json Service::requestPasswordReset(const Json& body) {
-  const std::string email = lowerCase(textOr(body, "email"));
+  const std::string email = lowerCase(optionalText(body, "email"));
   const auto accountId = database_->with([&](SqlConnection& sql) {
     return sql.textOf("SELECT account_id FROM accounts WHERE email = $1", {email});
   });
@@ -110,9 +99,9 @@ Json Service::requestPasswordReset(const Json& body) {
 
 Json Service::resetPassword(const Json& body) {
   static constexpr const char* kInvalid = "Code invalide ou expiré. Demandez un nouveau code.";
-  const std::string email = lowerCase(textOr(body, "email"));
-  const std::string code = textOr(body, "code");
-  const std::string password = textOr(body, "password");
+  const std::string email = lowerCase(optionalText(body, "email"));
+  const std::string code = optionalText(body, "code");
+  const std::string password = optionalText(body, "password");
   if (password.size() < 8) {
     throw ApiError(400, "weak_password", "Le mot de passe doit contenir au moins 8 caractères.");
   }

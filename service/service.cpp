@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -67,6 +68,17 @@ std::string requiredText(const Json& body, const char* field, const char* messag
   const size_t end = text.find_last_not_of(" \t\r\n");
   text = begin == std::string::npos ? "" : text.substr(begin, end - begin + 1);
   if (text.empty()) throw ApiError(400, "invalid_request", message);
+  return text;
+}
+
+std::string optionalText(const Json& body, const char* field) {
+  auto it = body.find(field);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 

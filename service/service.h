@@ -104,7 +104,11 @@ class Service {
   std::string signingKey_;
 };
 
-// Reads a required text field of a request body, else ApiError 400 with `message`.
+// Reads a required text field of a request body, trimmed, else ApiError 400 with `message`.
 std::string requiredText(const Json& body, const char* field, const char* message);
+// A text field of a request body, or "" when absent or not text.
+std::string optionalText(const Json& body, const char* field);
+// E-mail addresses are compared without case.
+std::string lowerCase(std::string text);
 
 }  // namespace vantrel::service
