@@ -433,22 +433,30 @@ TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
                 {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
                 {"data", data}};
   };
-  Reply founding =
-      push(token, school,
-           Json::array(
-               {record("f1", "school", school.c_str(), {{"name", "CEG"}}),
-                record("f2", "grading_profile", "primaire", {{"name", "Primaire"}}),
-                record("f3", "grading_profile", "secondaire", {{"name", "Secondaire général"}}),
-                record("f4", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "primaire"}}),
-                record("f5", "class", "6e", {{"name", "6e"}, {"gradingProfileId", "secondaire"}}),
-                record("f6", "post_account", "post-primaire",
-                       {{"label", "Secrétariat primaire"},
-                        {"roleId", "role-administration"},
-                        {"roleKey", "administration"},
-                        {"status", "active"},
-                        {"pinHash", nullptr},
-                        {"sectionIds", Json::array({"primaire"})}})}));
-  ASSERT_EQ(founding.body["acknowledged"].size(), 6u) << founding.body.dump();
+  Reply founding = push(
+      token, school,
+      Json::array(
+          {record("f1", "school", school.c_str(), {{"name", "CEG"}}),
+           record("f2", "grading_profile", "primaire", {{"name", "Primaire"}}),
+           record("f3", "grading_profile", "secondaire", {{"name", "Secondaire général"}}),
+           record("f4", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "primaire"}}),
+           record("f5", "class", "6e", {{"name", "6e"}, {"gradingProfileId", "secondaire"}}),
+           record("f6", "post_account", "post-primaire",
+                  {{"label", "Secrétariat primaire"},
+                   {"roleId", "role-administration"},
+                   {"roleKey", "administration"},
+                   {"status", "active"},
+                   {"pinHash", nullptr},
+                   {"sectionIds", Json::array({"primaire"})}}),
+           record("f7", "post_account", "post-direction",
+                  {{"label", "Direction"},
+                   {"roleId", "role-direction"},
+                   {"roleKey", "direction"},
+                   {"status", "active"},
+                   {"pinHash", nullptr}}),
+           record("f8", "student", "s1", {{"fullName", "DOSSOU Koffi"}}),
+           record("f9", "student_enrollment", "en1", {{"studentId", "s1"}, {"classId", "cm1"}})}));
+  ASSERT_EQ(founding.body["acknowledged"].size(), 9u) << founding.body.dump();
   ASSERT_EQ(post("/schools/" + school + "/posts/post-primaire/activate", {{"pin", ""}}, token, true)
                 .status,
             200);
@@ -457,7 +465,8 @@ TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
   ASSERT_EQ(all.status, 200) << all.body.dump();
   std::set<std::string> ids;
   for (const auto& r : all.body["records"]) ids.insert(r["entityId"].get<std::string>());
-  EXPECT_EQ(ids, (std::set<std::string>{school, "primaire", "cm1", "post-primaire"}));
+  EXPECT_EQ(ids, (std::set<std::string>{school, "primaire", "cm1", "post-primaire",
+                                        "post-direction", "s1", "en1"}));
 
   Reply page = call("GET", "/sync/pull?schoolId=" + school + "&after=0", "", token);
   std::set<std::string> pulled, revoked;
@@ -467,6 +476,27 @@ TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
     revoked.insert(revocation["entityId"].get<std::string>());
   EXPECT_EQ(pulled, ids);
   EXPECT_EQ(revoked, (std::set<std::string>{"secondaire", "6e"}));
+
+  // Another device moves CM1 to the secondary section: the pupil and the enrollment leave the
+  // primary post's view with it, although they did not change.
+  const int64_t seen = page.body["cursor"];
+  Reply login =
+      post("/auth/login", {{"identifier", "direction@ecole.bj"}, {"password", "motdepasse-sûr"}});
+  const std::string other = login.body["accessToken"];
+  ASSERT_EQ(
+      post("/schools/" + school + "/posts/post-direction/activate", {{"pin", ""}}, other, true)
+          .status,
+      200);
+  Json move = record("d1", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "secondaire"}});
+  move["baseVersion"] = 1;
+  ASSERT_EQ(push(other, school, Json::array({move}), 2).body["acknowledged"].size(), 1u);
+  Reply next =
+      call("GET", "/sync/pull?schoolId=" + school + "&after=" + std::to_string(seen), "", token);
+  std::set<std::string> left;
+  for (const auto& revocation : next.body["revocations"])
+    left.insert(revocation["entityId"].get<std::string>());
+  EXPECT_TRUE(next.body["changes"].empty()) << next.body.dump();
+  EXPECT_EQ(left, (std::set<std::string>{"cm1", "s1", "en1", "secondaire", "6e"}));
 }
 
 TEST_P(ContractTest, PushRulesOfScopeContractAndMembership) {

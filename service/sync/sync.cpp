@@ -2,6 +2,7 @@
 // the operations of a post applied one by one (push).
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "access/roles.h"
@@ -183,7 +184,12 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
   database_->with([&](SqlConnection& sql) {
     const auto post = requireActivePost(sql, schoolId, caller);
     std::optional<SectionScope> scope;
-    if (post && post->sectionIds) scope.emplace(*post->sectionIds, schoolRecords(sql, schoolId));
+    std::vector<RecordPtr> records;
+    if (post && post->sectionIds) {
+      records = schoolRecords(sql, schoolId);
+      scope.emplace(*post->sectionIds, records);
+    }
+    bool scopeShaped = false;
     // A page whose changes were all revoked is followed by the next one: a page with more
     // to come always carries changes.
     do {
@@ -200,6 +206,7 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
             }
             cursor = row.integer(0);
             const std::string type(row.text(2)), id(row.text(3));
+            if (SectionScope::shapesScope(type)) scopeShaped = true;
             if (scope) {
               // A changed record that the post's sections do not see is revoked, not sent.
               RecordFields fields;
@@ -228,6 +235,21 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
                                    {"deviceId", text(9)}});
           });
     } while (hasMore && changes.empty());
+    if (scope && scopeShaped) {
+      // A class, enrollment, course… changed: records that did not change may have left the
+      // sections' view with it. Everything outside the view now is revoked; a device drops
+      // what it held of it and ignores the rest.
+      std::set<std::pair<std::string, std::string>> revoked;
+      for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
+      for (const auto& record : records) {
+        if (scope->keeps(*record)) continue;
+        std::pair<std::string, std::string> key{std::string(record->entityType()),
+                                                std::string(record->entityId())};
+        if (revoked.insert(key).second) {
+          revocations.push_back(Json{{"entityType", key.first}, {"entityId", key.second}});
+        }
+      }
+    }
   });
   return Json{
       {"changes", changes}, {"revocations", revocations}, {"cursor", cursor}, {"hasMore", hasMore}};
