@@ -10,6 +10,7 @@
 #include "records/accessors.h"
 #include "service.h"
 #include "session/pin_hash.h"
+#include "storage/stored_records.h"
 
 namespace vantrel::service {
 namespace {
@@ -21,19 +22,9 @@ std::vector<RecordPtr> liveRecordsOfTypes(SqlConnection& sql, const std::string&
                                           std::initializer_list<const char*> types) {
   std::vector<RecordPtr> records;
   for (const char* type : types) {
-    sql.run(
-        "SELECT entity_id, version, data, client_updated_at FROM records "
-        "WHERE school_id = $1 AND entity_type = $2 AND deleted_at IS NULL",
-        {schoolId, std::string(type)}, [&](const SqlRow& row) {
-          RecordFields fields;
-          fields.schoolId = schoolId;
-          fields.entityType = type;
-          fields.entityId = std::string(row.text(0));
-          fields.version = row.integer(1);
-          fields.data = std::string(row.text(2));
-          fields.clientUpdatedAt = std::string(row.text(3));
-          records.push_back(makeRecord(fields));
-        });
+    for (auto& record : storedRecords(sql, schoolId, type)) {
+      if (!record->isTombstone()) records.push_back(std::move(record));
+    }
   }
   return records;
 }

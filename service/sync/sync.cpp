@@ -10,6 +10,7 @@
 #include "api_error.h"
 #include "records/record.h"
 #include "service.h"
+#include "storage/stored_records.h"
 #include "sync/write_permissions.h"
 
 namespace vantrel::service {
@@ -56,10 +57,6 @@ void appendRecord(std::string& out, const SqlRow& row) {
   out += "}";
 }
 
-constexpr const char* kRecordColumns =
-    "SELECT school_id, entity_type, entity_id, version, data, deleted_at, last_mutation_id, "
-    "client_updated_at FROM records ";
-
 struct CurrentRecord {
   int64_t version = 0;
   std::string data;
@@ -72,9 +69,9 @@ std::optional<CurrentRecord> currentRecord(SqlConnection& sql, const std::string
   sql.run(
       std::string(kRecordColumns) + "WHERE school_id = $1 AND entity_type = $2 AND entity_id = $3",
       {schoolId, type, id}, [&](const SqlRow& row) {
-        std::string text;
-        appendRecord(text, row);
-        found = CurrentRecord{row.integer(3), std::string(row.text(4)), Json::parse(text)};
+        RecordFields fields = recordFieldsOf(row);
+        const Json json = toJson(Record(fields));
+        found = CurrentRecord{fields.version, std::move(fields.data), json};
       });
   return found;
 }
@@ -82,24 +79,6 @@ std::optional<CurrentRecord> currentRecord(SqlConnection& sql, const std::string
 std::string textField(const Json& json, const char* field) {
   auto it = json.find(field);
   return it != json.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-// Every record of a school, for the scope rules of a post limited to sections.
-std::vector<RecordPtr> schoolRecords(SqlConnection& sql, const std::string& schoolId) {
-  std::vector<RecordPtr> records;
-  RecordFields fields;
-  fields.schoolId = schoolId;
-  sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId}, [&](const SqlRow& row) {
-    fields.entityType = row.text(1);
-    fields.entityId = row.text(2);
-    fields.version = row.integer(3);
-    fields.data = row.text(4);
-    fields.deletedAt = row.optionalText(5);
-    fields.lastMutationId = row.optionalText(6);
-    fields.clientUpdatedAt = row.text(7);
-    records.push_back(makeRecord(fields));
-  });
-  return records;
 }
 
 }  // namespace
@@ -139,7 +118,7 @@ std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
     const auto post = requireActivePost(sql, schoolId, caller);
     if (post && post->sectionIds) {
       // A post limited to sections receives what those sections see, nothing more.
-      const auto records = schoolRecords(sql, schoolId);
+      const auto records = storedRecords(sql, schoolId);
       const SectionScope scope(*post->sectionIds, records);
       const int64_t cursor =
           sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
@@ -186,7 +165,7 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
     std::optional<SectionScope> scope;
     std::vector<RecordPtr> records;
     if (post && post->sectionIds) {
-      records = schoolRecords(sql, schoolId);
+      records = storedRecords(sql, schoolId);
       scope.emplace(*post->sectionIds, records);
     }
     bool scopeShaped = false;
