@@ -2,34 +2,24 @@
 
 #include <algorithm>
 
-#include "support/user_error.h"
+#include "records/json_reading.h"
 
 namespace vantrel {
 
 PulledChange pulledChangeFromJson(const Json& json) {
-  auto invalid = [] { throw UserError("Enregistrement local illisible.", "invalid_record"); };
-  if (!json.is_object()) invalid();
-  auto text = [&](const char* key) -> std::string {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return "";
-    if (!it->is_string()) invalid();
-    return it->get<std::string>();
-  };
+  if (!json.is_object()) invalidRecord();
   PulledChange change;
-  change.entityType = text("entityType");
-  change.entityId = text("entityId");
-  if (change.entityType.empty() || change.entityId.empty()) invalid();
-  change.operation = text("operation");
+  change.entityType = textField(json, "entityType");
+  change.entityId = textField(json, "entityId");
+  if (change.entityType.empty() || change.entityId.empty()) invalidRecord();
+  change.operation = textField(json, "operation");
   if (change.operation.empty()) change.operation = "upsert";
-  auto version = json.find("version");
-  if (version != json.end() && !version->is_null()) {
-    if (!version->is_number_integer() || version->get<int64_t>() < 0) invalid();
-    change.version = version->get<int64_t>();
-  }
+  change.version = integerField(json, "version");
+  if (change.version < 0) invalidRecord();
   auto data = json.find("data");
   change.data = data != json.end() ? objectText(*data) : "{}";
-  change.clientUpdatedAt = text("clientUpdatedAt");
-  std::string mutationId = text("mutationId");
+  change.clientUpdatedAt = textField(json, "clientUpdatedAt");
+  std::string mutationId = textField(json, "mutationId");
   if (!mutationId.empty()) change.mutationId = mutationId;
   return change;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/user_error.h"
+#include "records/json_reading.h"
 
 namespace vantrel {
 
@@ -26,22 +26,11 @@ Json nullableText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-[[noreturn]] void invalid() {
-  throw UserError("Enregistrement local illisible.", "invalid_record");
-}
-
-std::optional<std::string> optionalText(const Json& json, const char* key) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) invalid();
-  return it->get<std::string>();
-}
-
 const Json& list(const Json& json, const char* key) {
   static const Json empty = Json::array();
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return empty;
-  if (!it->is_array()) invalid();
+  if (!it->is_array()) invalidRecord();
   return *it;
 }
 
@@ -73,16 +62,16 @@ Json toJson(const OfflineState& state) {
 }
 
 OfflineState offlineStateFromJson(const Json& json) {
-  if (!json.is_object()) invalid();
+  if (!json.is_object()) invalidRecord();
   OfflineState state;
-  auto accountId = optionalText(json, "accountId");
-  auto schoolId = optionalText(json, "schoolId");
-  if (!accountId || !schoolId || schoolId->empty()) invalid();
+  auto accountId = optionalTextField(json, "accountId");
+  auto schoolId = optionalTextField(json, "schoolId");
+  if (!accountId || !schoolId || schoolId->empty()) invalidRecord();
   state.accountId = *accountId;
   state.schoolId = *schoolId;
   auto cursor = json.find("cursor");
   if (cursor != json.end() && !cursor->is_null()) {
-    if (!cursor->is_number_integer()) invalid();
+    if (!cursor->is_number_integer()) invalidRecord();
     state.cursor = std::max<int64_t>(0, cursor->get<int64_t>());
   }
   std::vector<RecordPtr> records;
@@ -97,13 +86,13 @@ OfflineState offlineStateFromJson(const Json& json) {
   for (const auto& item : list(json, "conflicts"))
     state.conflicts.push_back(conflictFromJson(item));
   for (const auto& item : list(json, "failures")) state.failures.push_back(failureFromJson(item));
-  state.selectedYearId = optionalText(json, "selectedYearId");
-  state.savedAt = optionalText(json, "savedAt").value_or("");
-  state.lastSyncedAt = optionalText(json, "lastSyncedAt");
-  state.lastSyncError = optionalText(json, "lastSyncError");
+  state.selectedYearId = optionalTextField(json, "selectedYearId");
+  state.savedAt = optionalTextField(json, "savedAt").value_or("");
+  state.lastSyncedAt = optionalTextField(json, "lastSyncedAt");
+  state.lastSyncError = optionalTextField(json, "lastSyncError");
   auto retry = json.find("retryAttempt");
   if (retry != json.end() && retry->is_number_integer()) state.retryAttempt = retry->get<int>();
-  state.nextRetryAt = optionalText(json, "nextRetryAt");
+  state.nextRetryAt = optionalTextField(json, "nextRetryAt");
   return state;
 }
 

@@ -1,30 +1,9 @@
 #include "records/outbox.h"
 
-#include "support/user_error.h"
+#include "records/json_reading.h"
 
 namespace vantrel {
 namespace {
-
-[[noreturn]] void invalid() {
-  throw UserError("Enregistrement local illisible.", "invalid_record");
-}
-
-std::string text(const Json& json, const char* key, bool required = false) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) {
-    if (required) invalid();
-    return "";
-  }
-  if (!it->is_string()) invalid();
-  return it->get<std::string>();
-}
-
-int64_t integer(const Json& json, const char* key) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return 0;
-  if (!it->is_number_integer()) invalid();
-  return it->get<int64_t>();
-}
 
 Json object(const Json& json, const char* key) {
   auto it = json.find(key);
@@ -67,14 +46,14 @@ Json toJson(const OutboxEntry& entry) {
 }
 
 OutboxEntry outboxEntryFromJson(const Json& json) {
-  if (!json.is_object()) invalid();
+  if (!json.is_object()) invalidRecord();
   OutboxEntry entry;
-  entry.mutationId = text(json, "mutationId", /*required=*/true);
-  entry.baseVersion = integer(json, "baseVersion");
-  entry.clientUpdatedAt = text(json, "clientUpdatedAt");
+  entry.mutationId = requiredTextField(json, "mutationId");
+  entry.baseVersion = integerField(json, "baseVersion");
+  entry.clientUpdatedAt = textField(json, "clientUpdatedAt");
   if (json.contains("commandType")) {
-    entry.commandType = text(json, "commandType", /*required=*/true);
-    entry.aggregateId = text(json, "aggregateId");
+    entry.commandType = requiredTextField(json, "commandType");
+    entry.aggregateId = textField(json, "aggregateId");
     entry.payload = object(json, "payload");
     auto optimistic = json.find("optimisticRecord");
     if (optimistic != json.end() && !optimistic->is_null()) {
@@ -82,10 +61,10 @@ OutboxEntry outboxEntryFromJson(const Json& json) {
     }
     return entry;
   }
-  entry.entityType = text(json, "entityType", /*required=*/true);
-  entry.entityId = text(json, "entityId", /*required=*/true);
-  entry.operation = text(json, "operation");
-  if (entry.operation != "upsert" && entry.operation != "delete") invalid();
+  entry.entityType = requiredTextField(json, "entityType");
+  entry.entityId = requiredTextField(json, "entityId");
+  entry.operation = textField(json, "operation");
+  if (entry.operation != "upsert" && entry.operation != "delete") invalidRecord();
   entry.data = object(json, "data");
   return entry;
 }
@@ -98,11 +77,11 @@ Json toJson(const Failure& failure) {
 }
 
 Failure failureFromJson(const Json& json) {
-  if (!json.is_object() || !json.contains("operation")) invalid();
+  if (!json.is_object() || !json.contains("operation")) invalidRecord();
   Failure failure;
-  failure.mutationId = text(json, "mutationId", /*required=*/true);
-  failure.code = text(json, "code");
-  failure.detectedAt = text(json, "detectedAt");
+  failure.mutationId = requiredTextField(json, "mutationId");
+  failure.code = textField(json, "code");
+  failure.detectedAt = textField(json, "detectedAt");
   failure.operation = outboxEntryFromJson(json.at("operation"));
   return failure;
 }
@@ -122,16 +101,16 @@ Json toJson(const Conflict& conflict) {
 }
 
 Conflict conflictFromJson(const Json& json) {
-  if (!json.is_object()) invalid();
+  if (!json.is_object()) invalidRecord();
   Conflict conflict;
-  conflict.id = text(json, "id", /*required=*/true);
-  conflict.mutationId = text(json, "mutationId");
-  conflict.entityType = text(json, "entityType");
-  conflict.entityId = text(json, "entityId");
+  conflict.id = requiredTextField(json, "id");
+  conflict.mutationId = textField(json, "mutationId");
+  conflict.entityType = textField(json, "entityType");
+  conflict.entityId = textField(json, "entityId");
   conflict.localPayload = object(json, "localPayload");
   conflict.serverPayload = object(json, "serverPayload");
-  conflict.serverVersion = integer(json, "serverVersion");
-  conflict.detectedAt = text(json, "detectedAt");
+  conflict.serverVersion = integerField(json, "serverVersion");
+  conflict.detectedAt = textField(json, "detectedAt");
   auto local = json.find("hasLocalMutation");
   conflict.hasLocalMutation = local != json.end() && local->is_boolean() && local->get<bool>();
   auto server = json.find("server");

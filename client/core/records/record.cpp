@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "records/json_reading.h"
 #include "records/record_memory.h"
 #include "support/user_error.h"
 
@@ -129,34 +130,12 @@ Json toJson(const Record& record) {
   return json;
 }
 
-namespace {
-
-[[noreturn]] void invalidRecord() {
-  throw UserError("Enregistrement local illisible.", "invalid_record");
-}
-
-std::string textOr(const Json& json, const char* key, std::string fallback) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return fallback;
-  if (!it->is_string()) invalidRecord();
-  return it->get<std::string>();
-}
-
-std::optional<std::string> optionalText(const Json& json, const char* key) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) invalidRecord();
-  return it->get<std::string>();
-}
-
-}  // namespace
-
 RecordFields recordFromJson(const Json& json) {
   if (!json.is_object()) invalidRecord();
   RecordFields record;
-  record.schoolId = textOr(json, "schoolId", "");
-  record.entityType = textOr(json, "entityType", "");
-  record.entityId = textOr(json, "entityId", "");
+  record.schoolId = textField(json, "schoolId");
+  record.entityType = textField(json, "entityType");
+  record.entityId = textField(json, "entityId");
   if (record.entityType.empty() || record.entityId.empty()) invalidRecord();
   auto version = json.find("version");
   if (version != json.end() && !version->is_null()) {
@@ -165,9 +144,9 @@ RecordFields recordFromJson(const Json& json) {
   }
   auto data = json.find("data");
   record.data = data != json.end() ? objectText(*data) : "{}";
-  record.deletedAt = optionalText(json, "deletedAt");
-  record.lastMutationId = optionalText(json, "lastMutationId");
-  record.clientUpdatedAt = textOr(json, "clientUpdatedAt", "");
+  record.deletedAt = optionalTextField(json, "deletedAt");
+  record.lastMutationId = optionalTextField(json, "lastMutationId");
+  record.clientUpdatedAt = textField(json, "clientUpdatedAt");
   return record;
 }
 
