@@ -109,9 +109,11 @@ Json Service::login(const Json& body) {
   });
   // An unknown account costs the same derivation as a known one, so that timing does not tell
   // which e-mail addresses have an account.
-  static const std::string unknownAccountHash = pbkdf2Text("", random_, config_.passwordIterations);
+  std::call_once(unknownAccountHashMade_, [&] {
+    unknownAccountHash_ = pbkdf2Text("", random_, config_.passwordIterations);
+  });
   const bool valid =
-      verifyPbkdf2Text(password->get<std::string>(), hash.empty() ? unknownAccountHash : hash);
+      verifyPbkdf2Text(password->get<std::string>(), hash.empty() ? unknownAccountHash_ : hash);
   if (accountId.empty() || !valid) {
     throw ApiError(401, "invalid_credentials", "Adresse e-mail ou mot de passe incorrect.");
   }

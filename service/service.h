@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ class Service {
   const Clock& clock_;
   RandomSource& random_;
   std::string signingKey_;
+  // Checked against when an address has no account, made on first need with this service's
+  // iteration count.
+  std::once_flag unknownAccountHashMade_;
+  std::string unknownAccountHash_;
 };
 
 // Reads a required text field of a request body, trimmed, else ApiError 400 with `message`.
