@@ -331,6 +331,67 @@ TEST_P(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
   EXPECT_EQ(all.body["records"].size(), 3u);
 }
 
+// A command as the payment commands use the framework: it acts on an aggregate prepared at a
+// version, writes several records, and answers a result; a refusal leaves nothing behind.
+TEST_P(ContractTest, CommandsWriteAtomicallyAndAnswerOnce) {
+  service_->commands().add(
+      "tally.add", {{"payments.record"}, [](CommandContext& command) -> Json {
+                      const auto tally = command.record("tally", command.aggregateId());
+                      const int64_t version = tally ? (*tally)["version"].get<int64_t>() : 0;
+                      if (command.baseVersion() != version)
+                        throw CommandConflict("tally", command.aggregateId());
+                      const int64_t count = (tally ? (*tally)["data"].value("count", 0) : 0) +
+                                            command.payload().value("amount", 0);
+                      command.put("tally", command.aggregateId(), {{"count", count}});
+                      command.put("tally_entry", command.mutationId(),
+                                  {{"amount", command.payload().value("amount", 0)}});
+                      if (command.payload().value("amount", 0) <= 0)
+                        throw CommandRejected("invalid_amount");
+                      return Json{{"count", count}};
+                    }});
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  auto tallyAdd = [](const char* mutationId, int64_t base, int64_t amount) {
+    return Json{{"kind", "command"},
+                {"mutationId", mutationId},
+                {"commandType", "tally.add"},
+                {"aggregateId", "t1"},
+                {"baseVersion", base},
+                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
+                {"payload", {{"amount", amount}}}};
+  };
+
+  Reply first = push(token, school, Json::array({tallyAdd("k1", 0, 5000)}));
+  ASSERT_EQ(first.body["acknowledged"].size(), 1u) << first.body.dump();
+  const Json ack = first.body["acknowledged"][0];
+  EXPECT_EQ(ack["aggregateId"], "t1");
+  EXPECT_EQ(ack["result"], Json({{"count", 5000}}));
+  EXPECT_EQ(ack["cursor"], 2);
+  ASSERT_EQ(ack["records"].size(), 2u);
+  EXPECT_EQ(ack["records"][0]["version"], 1);
+  EXPECT_EQ(ack["records"][0]["lastMutationId"], "k1");
+
+  // Sent again after a lost answer: the first answer, nothing run twice.
+  EXPECT_EQ(push(token, school, Json::array({tallyAdd("k1", 0, 5000)})).body["acknowledged"],
+            Json::array({ack}));
+
+  // Refused after writing: its writes are undone and the next write takes the next cursor.
+  // A stale base version is a conflict with the aggregate as stored.
+  Reply refused = push(token, school,
+                       Json::array({tallyAdd("k2", 1, 0), upsert("m1", "c1", 0, {{"name", "CM1"}}),
+                                    tallyAdd("k3", 0, 100)}));
+  EXPECT_EQ(refused.body["rejected"],
+            Json::parse(R"([{"mutationId":"k2","code":"invalid_amount"}])"));
+  EXPECT_EQ(refused.body["acknowledged"][0]["cursor"], 3);
+  ASSERT_EQ(refused.body["conflicts"].size(), 1u);
+  EXPECT_EQ(refused.body["conflicts"][0]["server"]["data"]["count"], 5000);
+
+  Reply log = call("GET", "/sync/pull?schoolId=" + school + "&after=0", "", token);
+  ASSERT_EQ(log.body["changes"].size(), 3u);
+  EXPECT_EQ(log.body["changes"][2]["entityId"], "c1");
+  EXPECT_EQ(log.body["cursor"], 3);
+}
+
 TEST_P(ContractTest, PostsGateSyncAndLimitWhatEachPostWrites) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);

@@ -17,6 +17,7 @@
 #include "support/clock.h"
 #include "support/json.h"
 #include "support/random.h"
+#include "sync/commands.h"
 
 namespace vantrel::service {
 
@@ -56,7 +57,7 @@ class Service {
                     const std::string& postId, const Json& body);
   Json lockPost(const AccessClaims& caller, const std::string& schoolId);
 
-  // --- sync (sync/sync.cpp)
+  // --- sync (sync/bootstrap_and_pull.cpp, sync/push.cpp)
   // The answer as JSON text in pieces of about a megabyte (a large school's answer runs to
   // hundreds of megabytes: no single buffer is grown and copied); the records are copied as
   // stored, never parsed.
@@ -65,6 +66,8 @@ class Service {
   Json push(const AccessClaims& caller, const Json& body);
 
   const Config& config() const { return config_; }
+  // The command types push accepts; register before serving.
+  CommandRegistry& commands() { return commands_; }
 
   // Stores records as if pushed, in one transaction; for benchmarks of large schools.
   void importRecordsForTest(const std::string& schoolId, const std::vector<Json>& records);
@@ -103,6 +106,7 @@ class Service {
   const Clock& clock_;
   RandomSource& random_;
   std::string signingKey_;
+  CommandRegistry commands_;
   // Checked against when an address has no account, made on first need with this service's
   // iteration count.
   std::once_flag unknownAccountHashMade_;

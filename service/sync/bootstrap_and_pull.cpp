@@ -1,0 +1,195 @@
+// Sync reads: the school's records at once (bootstrap) and the change log after a cursor
+// (pull), both limited to what the caller's post may see.
+
+#include <algorithm>
+#include <set>
+
+#include "access/section_scope.h"
+#include "api_error.h"
+#include "records/record.h"
+#include "service.h"
+#include "storage/stored_records.h"
+
+namespace vantrel::service {
+namespace {
+
+// Appends `text` to `out` as a JSON string.
+void appendString(std::string& out, std::string_view text) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+  });
+  if (!plain) {
+    out += Json(std::string(text)).dump();
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// A record row (school, type, id, version, data, deleted, mutation, updated) as JSON text;
+// `data` is stored as JSON and copied as it is.
+void appendRecord(std::string& out, const SqlRow& row) {
+  out += "{\"schoolId\":";
+  appendString(out, row.text(0));
+  out += ",\"entityType\":";
+  appendString(out, row.text(1));
+  out += ",\"entityId\":";
+  appendString(out, row.text(2));
+  out += ",\"version\":" + std::to_string(row.integer(3));
+  out += ",\"data\":";
+  out += row.text(4);
+  out += ",\"deletedAt\":";
+  if (row.isNull(5))
+    out += "null";
+  else
+    appendString(out, row.text(5));
+  out += ",\"lastMutationId\":";
+  if (row.isNull(6))
+    out += "null";
+  else
+    appendString(out, row.text(6));
+  out += ",\"clientUpdatedAt\":";
+  appendString(out, row.text(7));
+  out += "}";
+}
+
+}  // namespace
+
+std::optional<ActivePostContext> Service::requireActivePost(SqlConnection& sql,
+                                                            const std::string& schoolId,
+                                                            const AccessClaims& caller) {
+  auto posts = postsOfSchool(sql, schoolId, caller.sessionId);
+  if (posts.hasActivePosts && !posts.active) {
+    throw ApiError(423, "post_locked",
+                   "Choisissez votre poste de travail pour ouvrir l’établissement.");
+  }
+  return posts.active;
+}
+
+std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
+                                            const std::string& schoolId) {
+  requireMembership(caller, schoolId);
+  constexpr size_t kPiece = 1 << 20;
+  std::vector<std::string> pieces(1);
+  database_->with([&](SqlConnection& sql) {
+    const auto post = requireActivePost(sql, schoolId, caller);
+    if (post && post->sectionIds) {
+      // A post limited to sections receives what those sections see, nothing more.
+      const auto records = storedRecords(sql, schoolId);
+      const SectionScope scope(*post->sectionIds, records);
+      const int64_t cursor =
+          sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+              .value_or(0);
+      Json answer{{"schoolId", schoolId}, {"cursor", cursor}, {"records", Json::array()}};
+      for (const auto& record : records) {
+        if (scope.keeps(*record)) answer["records"].push_back(toJson(*record));
+      }
+      pieces.back() = answer.dump();
+      return;
+    }
+    const int64_t cursor =
+        sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+            .value_or(0);
+    pieces.back() = "{\"schoolId\":" + Json(schoolId).dump() +
+                    ",\"cursor\":" + std::to_string(cursor) + ",\"records\":[";
+    bool first = true;
+    sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId},
+            [&](const SqlRow& row) {
+              if (pieces.back().size() > kPiece) {
+                pieces.emplace_back();
+                pieces.back().reserve(kPiece + 4096);
+              }
+              if (!first) pieces.back() += ',';
+              first = false;
+              appendRecord(pieces.back(), row);
+            });
+    pieces.back() += "]}";
+  });
+  return pieces;
+}
+
+Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int64_t after,
+                   int64_t limit) {
+  requireMembership(caller, schoolId);
+  if (after < 0) after = 0;
+  limit = std::clamp<int64_t>(limit <= 0 ? 200 : limit, 1, 1000);
+  Json changes = Json::array();
+  Json revocations = Json::array();
+  int64_t cursor = after;
+  bool hasMore = false;
+  database_->with([&](SqlConnection& sql) {
+    const auto post = requireActivePost(sql, schoolId, caller);
+    std::optional<SectionScope> scope;
+    std::vector<RecordPtr> records;
+    if (post && post->sectionIds) {
+      records = storedRecords(sql, schoolId);
+      scope.emplace(*post->sectionIds, records);
+    }
+    bool scopeShaped = false;
+    // A page whose changes were all revoked is followed by the next one: a page with more
+    // to come always carries changes.
+    do {
+      hasMore = false;
+      int64_t read = 0;
+      sql.run(
+          "SELECT cursor, mutation_id, entity_type, entity_id, operation, version, data, "
+          "client_updated_at, account_id, device_id FROM changes "
+          "WHERE school_id = $1 AND cursor > $2 ORDER BY cursor LIMIT $3",
+          {schoolId, cursor, limit + 1}, [&](const SqlRow& row) {
+            if (read++ == limit) {
+              hasMore = true;
+              return;
+            }
+            cursor = row.integer(0);
+            const std::string type(row.text(2)), id(row.text(3));
+            if (SectionScope::shapesScope(type)) scopeShaped = true;
+            if (scope) {
+              // A changed record that the post's sections do not see is revoked, not sent.
+              RecordFields fields;
+              fields.schoolId = schoolId;
+              fields.entityType = type;
+              fields.entityId = id;
+              fields.data = row.text(6);
+              if (!scope->keeps(Record(fields))) {
+                revocations.push_back(Json{{"entityType", type}, {"entityId", id}});
+                return;
+              }
+            }
+            auto text = [&](int column) {
+              return row.isNull(column) ? Json(nullptr) : Json(std::string(row.text(column)));
+            };
+            changes.push_back(Json{{"schoolId", schoolId},
+                                   {"cursor", cursor},
+                                   {"mutationId", text(1)},
+                                   {"entityType", type},
+                                   {"entityId", id},
+                                   {"operation", std::string(row.text(4))},
+                                   {"version", row.integer(5)},
+                                   {"data", Json::parse(row.text(6))},
+                                   {"clientUpdatedAt", std::string(row.text(7))},
+                                   {"accountId", text(8)},
+                                   {"deviceId", text(9)}});
+          });
+    } while (hasMore && changes.empty());
+    if (scope && scopeShaped) {
+      // A class, enrollment, course… changed: records that did not change may have left the
+      // sections' view with it. Everything outside the view now is revoked; a device drops
+      // what it held of it and ignores the rest.
+      std::set<std::pair<std::string, std::string>> revoked;
+      for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
+      for (const auto& record : records) {
+        if (scope->keeps(*record)) continue;
+        std::pair<std::string, std::string> key{std::string(record->entityType()),
+                                                std::string(record->entityId())};
+        if (revoked.insert(key).second) {
+          revocations.push_back(Json{{"entityType", key.first}, {"entityId", key.second}});
+        }
+      }
+    }
+  });
+  return Json{
+      {"changes", changes}, {"revocations", revocations}, {"cursor", cursor}, {"hasMore", hasMore}};
+}
+
+}  // namespace vantrel::service

@@ -1,0 +1,78 @@
+#include "sync/commands.h"
+
+#include <algorithm>
+
+#include "access/roles.h"
+#include "records/record.h"
+
+namespace vantrel::service {
+
+CommandContext::CommandContext(ChangeLogWriter& writer, const Json& operation,
+                               std::string updatedAt, const std::optional<ActivePostContext>& post)
+    : writer_(writer), post_(post), clientUpdatedAt_(std::move(updatedAt)) {
+  auto text = [&](const char* field) {
+    auto it = operation.find(field);
+    return it != operation.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  mutationId_ = text("mutationId");
+  aggregateId_ = text("aggregateId");
+  auto base = operation.find("baseVersion");
+  baseVersion_ = base != operation.end() && base->is_number_integer() ? base->get<int64_t>() : 0;
+  auto payload = operation.find("payload");
+  payload_ = payload != operation.end() && payload->is_object() ? *payload : Json::object();
+}
+
+std::optional<Json> CommandContext::record(const std::string& type, const std::string& id) {
+  auto stored = writer_.current(type, id);
+  if (!stored) return std::nullopt;
+  return std::move(stored->json);
+}
+
+Json CommandContext::put(const std::string& type, const std::string& id, const Json& data) {
+  Json record = writer_.upsert(type, id, objectText(data), mutationId_, clientUpdatedAt_);
+  remember(record);
+  return record;
+}
+
+Json CommandContext::remove(const std::string& type, const std::string& id) {
+  Json record = writer_.remove(type, id, mutationId_, clientUpdatedAt_);
+  remember(record);
+  return record;
+}
+
+void CommandContext::remember(Json record) {
+  auto same = std::find_if(written_.begin(), written_.end(), [&](const Json& earlier) {
+    return earlier["entityType"] == record["entityType"] &&
+           earlier["entityId"] == record["entityId"];
+  });
+  if (same != written_.end())
+    *same = std::move(record);
+  else
+    written_.push_back(std::move(record));
+}
+
+Json CommandContext::writtenRecords() const {
+  Json records = Json::array();
+  for (const auto& record : written_) records.push_back(record);
+  return records;
+}
+
+void CommandRegistry::add(const std::string& commandType, CommandDefinition definition) {
+  if (!definitions_.emplace(commandType, std::move(definition)).second) {
+    throw std::logic_error("command registered twice: " + commandType);
+  }
+}
+
+const CommandDefinition* CommandRegistry::find(const std::string& commandType) const {
+  auto it = definitions_.find(commandType);
+  return it == definitions_.end() ? nullptr : &it->second;
+}
+
+bool CommandRegistry::allows(const CommandDefinition& definition, const ActivePostContext& post) {
+  if (post.roleKey == kDirectionRoleKey) return true;
+  return std::any_of(
+      definition.permissions.begin(), definition.permissions.end(),
+      [&](const std::string& permission) { return isPermissionAllowed(post, permission); });
+}
+
+}  // namespace vantrel::service
