@@ -13,11 +13,13 @@
 #include "access/effective_permissions.h"
 #include "auth/tokens.h"
 #include "config.h"
+#include "mail/mailer.h"
 #include "storage/database.h"
 #include "support/clock.h"
 #include "support/json.h"
 #include "support/random.h"
 #include "sync/commands.h"
+#include "sync/school_snapshots.h"
 
 namespace vantrel::service {
 
@@ -78,6 +80,10 @@ class Service {
   // The caller's membership role in a school, else ApiError 403.
   std::string requireMembership(const AccessClaims& caller, const std::string& schoolId);
   std::string newId() { return newUuid(random_); }
+  // The mailer of reset codes the configuration asks for (password_reset.cpp); throws
+  // MailError for unusable SMTP settings.
+  static std::unique_ptr<Mailer> makeResetMailer(const Config& config, const Clock& clock,
+                                                 RandomSource& random);
 
   // The posts of a school and the one the session has active there.
   struct PostsOfSchool {
@@ -107,10 +113,13 @@ class Service {
   RandomSource& random_;
   std::string signingKey_;
   CommandRegistry commands_;
+  SchoolSnapshots snapshots_;  // for posts limited to sections
   // Checked against when an address has no account, made on first need with this service's
   // iteration count.
   std::once_flag unknownAccountHashMade_;
   std::string unknownAccountHash_;
+  // Made with the other members, so that unusable SMTP settings stop the start.
+  std::unique_ptr<Mailer> resetMailer_ = makeResetMailer(config_, clock_, random_);
 };
 
 // Reads a required text field of a request body, trimmed, else ApiError 400 with `message`.

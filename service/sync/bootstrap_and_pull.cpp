@@ -76,15 +76,12 @@ std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
     const auto post = requireActivePost(sql, schoolId, caller);
     if (post && post->sectionIds) {
       // A post limited to sections receives what those sections see, nothing more.
-      const auto records = storedRecords(sql, schoolId);
-      const SectionScope scope(*post->sectionIds, records);
-      const int64_t cursor =
-          sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
-              .value_or(0);
-      Json answer{{"schoolId", schoolId}, {"cursor", cursor}, {"records", Json::array()}};
-      for (const auto& record : records) {
+      const auto snapshot = snapshots_.current(sql, schoolId);
+      const SectionScope scope(*post->sectionIds, snapshot.records);
+      Json answer{{"schoolId", schoolId}, {"cursor", snapshot.cursor}, {"records", Json::array()}};
+      snapshot.records.forEach([&](const RecordPtr& record) {
         if (scope.keeps(*record)) answer["records"].push_back(toJson(*record));
-      }
+      });
       pieces.back() = answer.dump();
       return;
     }
@@ -121,9 +118,9 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
   database_->with([&](SqlConnection& sql) {
     const auto post = requireActivePost(sql, schoolId, caller);
     std::optional<SectionScope> scope;
-    std::vector<RecordPtr> records;
+    RecordSet records;
     if (post && post->sectionIds) {
-      records = storedRecords(sql, schoolId);
+      records = snapshots_.current(sql, schoolId).records;
       scope.emplace(*post->sectionIds, records);
     }
     bool scopeShaped = false;
@@ -178,14 +175,14 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
       // what it held of it and ignores the rest.
       std::set<std::pair<std::string, std::string>> revoked;
       for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
-      for (const auto& record : records) {
-        if (scope->keeps(*record)) continue;
+      records.forEach([&](const RecordPtr& record) {
+        if (scope->keeps(*record)) return;
         std::pair<std::string, std::string> key{std::string(record->entityType()),
                                                 std::string(record->entityId())};
         if (revoked.insert(key).second) {
           revocations.push_back(Json{{"entityType", key.first}, {"entityId", key.second}});
         }
-      }
+      });
     }
   });
   return Json{
