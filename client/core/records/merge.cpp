@@ -38,18 +38,25 @@ Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& 
       }
       continue;
     }
-    auto pending = std::find_if(merged.begin(), merged.end(), [&](const OutboxEntryPtr& queued) {
+    auto samePair = [&](const OutboxEntryPtr& queued) {
       return queued->isMutation() && queued->entityType == entry->entityType &&
              queued->entityId == entry->entityId;
+    };
+    // A sealed entry may already be applied by the service: it is left alone, and only the
+    // record's entry that was never sent takes later edits.
+    auto pending = std::find_if(merged.begin(), merged.end(), [&](const OutboxEntryPtr& queued) {
+      return samePair(queued) && !queued->sent;
     });
     if (pending != merged.end()) {
-      if ((*pending)->isCreation() && entry->isDelete()) {
+      const bool sentBefore = std::any_of(merged.begin(), pending, samePair);
+      if ((*pending)->isCreation() && entry->isDelete() && !sentBefore) {
         merged.erase(pending);  // the service never saw it: forget it
         continue;
       }
       OutboxEntry replacement = *entry;
       replacement.mutationId = (*pending)->mutationId;
       replacement.baseVersion = (*pending)->baseVersion;
+      replacement.sent = false;
       *pending = makeEntry(std::move(replacement));
       continue;
     }
@@ -59,6 +66,20 @@ Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& 
     if (!queued) merged.push_back(entry);
   }
   return merged;
+}
+
+Outbox rebaseAfterAcknowledgement(const Outbox& outbox, std::string_view entityType,
+                                  std::string_view entityId, int64_t version) {
+  Outbox rebased = outbox;
+  for (auto& entry : rebased) {
+    if (!entry->isMutation() || entry->sent || entry->entityType != entityType ||
+        entry->entityId != entityId || entry->baseVersion == version)
+      continue;
+    OutboxEntry copy = *entry;
+    copy.baseVersion = version;
+    entry = makeEntry(std::move(copy));
+  }
+  return rebased;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // stamped on every record they build.
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -30,8 +31,15 @@ PulledChange pulledChangeFromJson(const Json& json);
 // or goes last; a mutation replaces the pending mutation of its record in place (keeping
 // that one's mutationId and baseVersion), cancels a pending creation when it deletes, or
 // goes last unless its mutationId is already queued. So the outbox holds at most one
-// mutation per record.
+// unsent mutation per record. Entries sealed as sent are never merged into: a later edit of
+// their record goes last as an entry of its own (and a delete then never cancels, since the
+// service may know the record).
 Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& entries);
+
+// After a sent edit of a record was acknowledged at `version`: the record's edits still
+// waiting in the outbox are based on that version from now on.
+Outbox rebaseAfterAcknowledgement(const Outbox& outbox, std::string_view entityType,
+                                  std::string_view entityId, int64_t version);
 
 // Applies the mutations among `entries` over the records (optimistic view); commands are
 // skipped.

@@ -62,7 +62,7 @@ std::string dump(const Outbox& outbox) {
     if (e->isCommand()) {
       text += e->mutationId + ":" + *e->commandType + e->payload.dump();
     } else {
-      text += e->mutationId + ":" + e->operation + ":" + e->entityId + "@" +
+      text += (e->sent ? "*" : "") + e->mutationId + ":" + e->operation + ":" + e->entityId + "@" +
               std::to_string(e->baseVersion) + e->data.dump();
     }
   }
@@ -114,12 +114,33 @@ TEST(MergeIntoOutbox, KeepsOneMutationPerRecordAndCommandsInPlace) {
        {command("c1", "p1", {{"amount", 5000}}), upsert("m1", "s1", 0, {})},
        {command("c1", "p1", {{"amount", 7500}}), command("c2", "p2", {{"amount", 100}})},
        "c1:payment.record{\"amount\":7500} | m1:upsert:s1@0{} | c2:payment.record{\"amount\":100}"},
+      // "*" marks an entry sealed as sent: the service may already have applied it.
+      {"an edit of a sent entry's record is queued on its own",
+       {sealed(upsert("m1", "s1", 3, {{"n", 1}}))},
+       {upsert("m2", "s1", 3, {{"n", 2}})},
+       "*m1:upsert:s1@3{\"n\":1} | m2:upsert:s1@3{\"n\":2}"},
+      {"further edits merge into the unsent entry",
+       {sealed(upsert("m1", "s1", 3, {{"n", 1}})), upsert("m2", "s1", 3, {{"n", 2}})},
+       {upsert("m3", "s1", 3, {{"n", 3}})},
+       "*m1:upsert:s1@3{\"n\":1} | m2:upsert:s1@3{\"n\":3}"},
+      {"a delete after a sent creation is sent, never cancelled",
+       {sealed(upsert("m1", "s1", 0, {{"n", 1}})), upsert("m2", "s1", 0, {{"n", 2}})},
+       {remove("m3", "s1", 0)},
+       "*m1:upsert:s1@0{\"n\":1} | m2:delete:s1@0{}"},
   };
   for (const auto& test : cases) {
     const Outbox before = test.outbox;
     EXPECT_EQ(dump(mergeIntoOutbox(test.outbox, test.entries)), test.expected) << test.name;
     EXPECT_EQ(dump(test.outbox), dump(before)) << test.name << ": input changed";
   }
+}
+
+TEST(RebaseAfterAcknowledgement, MovesTheRecordsLaterEditsToTheAcknowledgedVersion) {
+  const Outbox outbox = {upsert("m0", "s0", 1, {}), upsert("m2", "s1", 0, {{"n", 2}}),
+                         sealed(upsert("m3", "s2", 0, {}))};
+  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, "student", "s1", 1)),
+            "m0:upsert:s0@1{} | m2:upsert:s1@1{\"n\":2} | *m3:upsert:s2@0{}");
+  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, "class", "s1", 1)), dump(outbox));
 }
 
 TEST(ApplyPendingOperations, OverlaysMutationsThenOptimisticRecords) {

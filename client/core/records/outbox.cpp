@@ -23,6 +23,19 @@ OutboxEntryPtr makeEntry(OutboxEntry entry) {
 }
 
 Json toJson(const OutboxEntry& entry) {
+  Json json = toWireJson(entry);
+  if (entry.sent) json["sent"] = true;
+  return json;
+}
+
+OutboxEntryPtr sealed(const OutboxEntryPtr& entry) {
+  if (entry->sent) return entry;
+  OutboxEntry copy = *entry;
+  copy.sent = true;
+  return makeEntry(std::move(copy));
+}
+
+Json toWireJson(const OutboxEntry& entry) {
   Json json = Json::object();
   if (entry.isCommand()) {
     json["kind"] = "command";
@@ -51,6 +64,8 @@ OutboxEntry outboxEntryFromJson(const Json& json) {
   entry.mutationId = requiredTextField(json, "mutationId");
   entry.baseVersion = integerField(json, "baseVersion");
   entry.clientUpdatedAt = textField(json, "clientUpdatedAt");
+  auto sent = json.find("sent");
+  entry.sent = sent != json.end() && sent->is_boolean() && sent->get<bool>();
   if (json.contains("commandType")) {
     entry.commandType = requiredTextField(json, "commandType");
     entry.aggregateId = textField(json, "aggregateId");

@@ -32,6 +32,11 @@ struct OutboxEntry {
   Json payload = Json::object();
   std::optional<Record> optimisticRecord;
 
+  // Sealed: sent at least once without a conclusive answer (in flight, or its answer lost).
+  // The service may have applied it, so it is never changed again: a later edit of the same
+  // record is queued as an entry of its own. Kept locally only, never sent.
+  bool sent = false;
+
   bool isCommand() const { return commandType.has_value(); }
   bool isMutation() const { return !isCommand(); }
   bool isDelete() const { return operation == "delete"; }
@@ -72,7 +77,12 @@ struct Conflict {
   bool operator==(const Conflict&) const = default;
 };
 
+// The entry as stored locally (with "sent" when sealed).
 Json toJson(const OutboxEntry& entry);
+// The entry as pushed to the service.
+Json toWireJson(const OutboxEntry& entry);
+// A copy sealed as sent.
+OutboxEntryPtr sealed(const OutboxEntryPtr& entry);
 // Raises UserError("Enregistrement local illisible.", "invalid_record") on a malformed entry.
 OutboxEntry outboxEntryFromJson(const Json& json);
 Json toJson(const Failure& failure);

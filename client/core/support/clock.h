@@ -3,7 +3,9 @@
 // tests run with a fixed or stepped time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -34,6 +36,10 @@ class ManualClockForTest final : public Clock {
 
 // "2026-01-01T00:00:00.000Z": UTC, extended ISO 8601, milliseconds, trailing Z.
 std::string formatIsoTimestamp(int64_t millisSinceEpoch);
+
+// Milliseconds since the epoch of a time stamp in that form (the milliseconds and the Z may
+// be left out, for UTC); nullopt for anything else.
+std::optional<int64_t> parseIsoTimestamp(std::string_view text);
 
 // The time stamp of now on the given clock.
 inline std::string isoNow(const Clock& clock) {
