@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "mail/smtp_settings.h"
 
 namespace vantrel::service {
 
@@ -21,6 +24,11 @@ struct Config {
   size_t maxBodyBytes = 32u << 20;
   // The HMAC key of access tokens; empty: read from (or created in) jwt-signing.key in dataDir.
   std::string signingKeyFile;
+  // Where password-reset codes are sent; with no URL they are written into outbox/ of
+  // dataDir, as they are when the SMTP server fails.
+  SmtpSettings smtp;
+  // Receives the lines meant for the administrator (never a secret); null: standard error.
+  std::function<void(const std::string&)> log;
 };
 
 }  // namespace vantrel::service

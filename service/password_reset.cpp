@@ -1,13 +1,16 @@
 // Account changes and password reset by a 6-digit code. The code reaches the user by e-mail:
-// written as a message file in the data folder's outbox/ for the administrator to send (the
-// service never logs it), and only its hash is kept.
-
-#include <sys/stat.h>
+// through the SMTP server when one is configured, otherwise (or when that server fails) as a
+// message file in the data folder's outbox/ for the administrator to send. Only the code's
+// hash is kept, and the service never logs the code.
 
 #include <algorithm>
-#include <fstream>
+#include <iostream>
 
 #include "api_error.h"
+#include "mail/fallback_mailer.h"
+#include "mail/outbox_folder_mailer.h"
+#include "mail/password_reset_message.h"
+#include "mail/smtp_mailer.h"
 #include "service.h"
 #include "support/crypto.h"
 
@@ -18,7 +21,25 @@ constexpr int64_t kResetSeconds = 15 * 60;
 constexpr int kResetAttempts = 5;
 constexpr int kCodeIterations = 10000;
 
+std::function<void(const std::string&)> logOf(const Config& config) {
+  if (config.log) return config.log;
+  return [](const std::string& line) { std::cerr << line << std::endl; };
+}
+
 }  // namespace
+
+std::unique_ptr<Mailer> Service::makeResetMailer(const Config& config, const Clock& clock,
+                                                 RandomSource& random) {
+  const std::filesystem::path folder = config.dataDir / "outbox";
+  auto outbox = std::make_unique<OutboxFolderMailer>(folder, config.smtp.from, clock, random);
+  if (config.smtp.url.empty()) return outbox;
+  return std::make_unique<FallbackMailer>(
+      std::make_unique<SmtpMailer>(config.smtp, clock, random), std::move(outbox),
+      [log = logOf(config), folder](const MailError& error) {
+        log("e-mail de réinitialisation non envoyé (" + std::string(error.what()) +
+            ") ; message déposé dans " + folder.string());
+      });
+}
 
 Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
   const std::string firstName = requiredText(body, "firstName", "Le prénom est obligatoire.");
@@ -81,18 +102,13 @@ Json Service::requestPasswordReset(const Json& body) {
           "ON CONFLICT (account_id) DO UPDATE SET code_hash = $2, expires_at = $3, attempts = 0",
           {*accountId, pbkdf2Text(code, random_, kCodeIterations), expires});
     });
-    const auto outbox = config_.dataDir / "outbox";
-    std::filesystem::create_directories(outbox);
-    const auto file = outbox / (std::to_string(clock_.nowMillis()) + "-" + newId() + ".eml");
-    const mode_t previous = ::umask(077);
-    std::ofstream out(file, std::ios::binary);
-    ::umask(previous);
-    out << "To: " << email << "\r\n"
-        << "Subject: =?UTF-8?Q?Code_de_r=C3=A9initialisation_Vantrel?=\r\n"
-        << "Content-Type: text/plain; charset=UTF-8\r\n\r\n"
-        << "Bonjour,\r\n\r\nVotre code de réinitialisation du mot de passe Vantrel est : " << code
-        << "\r\nIl reste valable 15 minutes.\r\n\r\nSi vous n’avez rien demandé, ignorez ce "
-           "message.\r\n";
+    // The caller's answer is the same whatever happens to the message: a failure here must
+    // not tell that the address has an account.
+    try {
+      resetMailer_->send(passwordResetMessage(email, code, kResetSeconds / 60));
+    } catch (const std::exception& error) {
+      logOf(config_)(std::string("code de réinitialisation ni envoyé ni déposé : ") + error.what());
+    }
   }
   return Json::object();
 }
