@@ -1,6 +1,7 @@
 #include "records/merge.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "records/json_reading.h"
 
@@ -68,16 +69,22 @@ Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& 
   return merged;
 }
 
-Outbox rebaseAfterAcknowledgement(const Outbox& outbox, std::string_view entityType,
-                                  std::string_view entityId, int64_t version) {
+Outbox rebaseAfterAcknowledgement(const Outbox& outbox,
+                                  const std::vector<AcknowledgedVersion>& acknowledged) {
+  std::unordered_map<std::string_view, std::vector<const AcknowledgedVersion*>> byId;
+  for (const auto& item : acknowledged) byId[item.entityId].push_back(&item);
   Outbox rebased = outbox;
+  if (byId.empty()) return rebased;
   for (auto& entry : rebased) {
-    if (!entry->isMutation() || entry->sent || entry->entityType != entityType ||
-        entry->entityId != entityId || entry->baseVersion == version)
-      continue;
-    OutboxEntry copy = *entry;
-    copy.baseVersion = version;
-    entry = makeEntry(std::move(copy));
+    if (!entry->isMutation() || entry->sent) continue;
+    auto found = byId.find(entry->entityId);
+    if (found == byId.end()) continue;
+    for (const AcknowledgedVersion* item : found->second) {
+      if (item->entityType != entry->entityType || item->version == entry->baseVersion) continue;
+      OutboxEntry copy = *entry;
+      copy.baseVersion = item->version;
+      entry = makeEntry(std::move(copy));
+    }
   }
   return rebased;
 }

@@ -36,10 +36,17 @@ PulledChange pulledChangeFromJson(const Json& json);
 // service may know the record).
 Outbox mergeIntoOutbox(const Outbox& outbox, const std::vector<OutboxEntryPtr>& entries);
 
-// After a sent edit of a record was acknowledged at `version`: the record's edits still
-// waiting in the outbox are based on that version from now on.
-Outbox rebaseAfterAcknowledgement(const Outbox& outbox, std::string_view entityType,
-                                  std::string_view entityId, int64_t version);
+// A sent edit of a record, acknowledged by the service at `version`.
+struct AcknowledgedVersion {
+  std::string entityType;
+  std::string entityId;
+  int64_t version = 0;
+};
+
+// The edits of those records still waiting in the outbox are based on the acknowledged
+// versions from now on. Costs one lookup per outbox entry.
+Outbox rebaseAfterAcknowledgement(const Outbox& outbox,
+                                  const std::vector<AcknowledgedVersion>& acknowledged);
 
 // Applies the mutations among `entries` over the records (optimistic view); commands are
 // skipped.

@@ -138,9 +138,9 @@ TEST(MergeIntoOutbox, KeepsOneMutationPerRecordAndCommandsInPlace) {
 TEST(RebaseAfterAcknowledgement, MovesTheRecordsLaterEditsToTheAcknowledgedVersion) {
   const Outbox outbox = {upsert("m0", "s0", 1, {}), upsert("m2", "s1", 0, {{"n", 2}}),
                          sealed(upsert("m3", "s2", 0, {}))};
-  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, "student", "s1", 1)),
+  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, {{"student", "s1", 1}})),
             "m0:upsert:s0@1{} | m2:upsert:s1@1{\"n\":2} | *m3:upsert:s2@0{}");
-  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, "class", "s1", 1)), dump(outbox));
+  EXPECT_EQ(dump(rebaseAfterAcknowledgement(outbox, {{"class", "s1", 1}})), dump(outbox));
 }
 
 TEST(ApplyPendingOperations, OverlaysMutationsThenOptimisticRecords) {

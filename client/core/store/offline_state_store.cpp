@@ -4,6 +4,7 @@
 #include <functional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/account_database.h"
@@ -288,19 +289,43 @@ void OfflineStateStore::writeOutbox(const OutboxRows& rows, const Outbox& outbox
   };
   if (!before) return rewrite();
 
-  // The usual case, checked by pointer: the stored entries at their places (some replaced
-  // in place), then new ones.
-  bool appendOnly = outbox.size() >= before->outbox.size();
-  for (size_t k = 0; appendOnly && k < before->outbox.size(); ++k) {
-    appendOnly = outbox[k] == before->outbox[k].entry ||
-                 outbox[k]->mutationId == before->outbox[k].entry->mutationId;
-  }
+  // The usual cases, walked in step without hashing the whole outbox: the stored entries
+  // in their order, some removed (sent and answered) or replaced in place, then new ones.
+  after.outbox.reserve(outbox.size());
   int64_t last = before->lastPosition;
-  if (appendOnly) {
-    for (size_t k = 0; k < before->outbox.size(); ++k) keepOrStore(outbox[k], before->outbox[k]);
-    for (size_t k = before->outbox.size(); k < outbox.size(); ++k) store(outbox[k], ++last);
-    after.lastPosition = last;
-    return;
+  {
+    auto same = [](const OutboxEntryPtr& entry, const Baseline::StoredEntry& stored) {
+      return entry == stored.entry || entry->mutationId == stored.entry->mutationId;
+    };
+    size_t i = 0;
+    std::vector<const Baseline::StoredEntry*> removed;
+    for (const auto& stored : before->outbox) {
+      if (i < outbox.size() && same(outbox[i], stored)) {
+        ++i;
+      } else {
+        removed.push_back(&stored);
+      }
+    }
+    // The walk is right unless an entry it took for removed is still there (moved, or
+    // followed by an entry that replaced another's identifier in place).
+    std::unordered_set<std::string_view> removedIds;
+    for (const auto* stored : removed) removedIds.insert(stored->entry->mutationId);
+    const bool inStep = std::none_of(outbox.begin() + i, outbox.end(), [&](const auto& entry) {
+      return removedIds.count(entry->mutationId) > 0;
+    });
+    if (inStep) {
+      size_t k = 0;
+      for (const auto& stored : before->outbox) {
+        if (k < i && same(outbox[k], stored)) {
+          keepOrStore(outbox[k++], stored);
+        }
+      }
+      for (const auto* stored : removed) rows.remove(stored->position);
+      for (; k < outbox.size(); ++k) store(outbox[k], ++last);
+      after.lastPosition = last;
+      return;
+    }
+    after.outbox.clear();
   }
 
   // Otherwise match by mutation id: kept entries must still be in stored order, new ones

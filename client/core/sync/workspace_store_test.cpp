@@ -1,0 +1,444 @@
+// The sync engine against the real service on loopback: devices of one school that share
+// changes, work offline, meet conflicts and rejections, and lose neither edits nor answers.
+// A transport that fails on cue stands between a device and the service for the fault cases.
+
+#include "sync/workspace_store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "api/test_support.h"
+#include "sync/app_sync_state.h"
+#include "sync/sync_errors.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Passes requests to the real transport unless told to fail: no answer at all, an answer
+// lost after the service handled the request, a status of its own, or a rewritten answer.
+class FaultyTransport final : public Transport {
+ public:
+  explicit FaultyTransport(Transport& inner) : inner_(inner) {}
+
+  HttpResponse send(const HttpRequest& request) override {
+    Fault fault;
+    std::function<void(const HttpRequest&)> before;
+    {
+      std::lock_guard lock(mutex_);
+      if (!faults_.empty() && matches(faults_.front(), request)) {
+        fault = faults_.front();
+        if (!fault.always) faults_.erase(faults_.begin());
+      }
+      before = beforeSend_;
+    }
+    if (before) before(request);
+    switch (fault.kind) {
+      case Fault::kNone:
+        return inner_.send(request);
+      case Fault::kUnreachable:
+        throw NetworkError("Service injoignable.", "injected");
+      case Fault::kAnswerLost:
+        inner_.send(request);
+        throw NetworkError("Service injoignable.", "injected after delivery");
+      case Fault::kStatus:
+        return HttpResponse{fault.status, "", {}, fault.body};
+    }
+    return inner_.send(request);
+  }
+
+  struct Fault {
+    enum Kind { kNone, kUnreachable, kAnswerLost, kStatus } kind = kNone;
+    std::string path;  // part of the address to match; empty: every request
+    int status = 0;
+    std::string body;
+    bool always = false;
+  };
+  void add(Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(fault));
+  }
+  void heal() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+  }
+  void beforeSend(std::function<void(const HttpRequest&)> hook) {
+    std::lock_guard lock(mutex_);
+    beforeSend_ = std::move(hook);
+  }
+
+ private:
+  static bool matches(const Fault& fault, const HttpRequest& request) {
+    return fault.path.empty() || request.url.find(fault.path) != std::string::npos;
+  }
+
+  Transport& inner_;
+  std::mutex mutex_;
+  std::vector<Fault> faults_;
+  std::function<void(const HttpRequest&)> beforeSend_;
+};
+
+// A signed-in account on one device, with no post (the school is being founded).
+class AccountSession final : public SyncSession {
+ public:
+  AccountSession(ApiClient& client, std::string accountId)
+      : client_(client), accountId_(std::move(accountId)) {}
+  std::string accountId() const override { return accountId_; }
+  ApiClient& authenticatedClient() override { return client_; }
+  std::optional<ActivePostContext> activePost() const override { return std::nullopt; }
+  void clearActivePost() override { ++postsCleared; }
+
+  int postsCleared = 0;
+
+ private:
+  ApiClient& client_;
+  std::string accountId_;
+};
+
+// One device of the school: its own folder, store, service client and timer.
+struct Device {
+  Device(const std::string& baseUrl, const std::string& email, const std::string& deviceId,
+         const Clock& clock)
+      : folder(fs::temp_directory_path() /
+               ("vantrel-sync-" + std::to_string(getpid()) + "-" + deviceId)),
+        offline((fs::remove_all(folder), folder), clock),
+        values(folder),
+        faults(transport),
+        client(faults, baseUrl) {
+    Json session = client.login(email, "motdepasse-sûr", {.deviceId = deviceId});
+    client.setAccessToken(session["accessToken"].get<std::string>());
+    account = std::make_unique<AccountSession>(client,
+                                               session["account"]["accountId"].get<std::string>());
+    store = std::make_unique<WorkspaceStore>(
+        WorkspaceStore::Dependencies{offline, values, *account, clock, random, timer});
+  }
+  ~Device() {
+    store.reset();
+    fs::remove_all(folder);
+  }
+
+  // The record's data as this device sees it, or null.
+  Json data(const std::string& type, const std::string& id) const {
+    RecordPtr record = store->record(type, id);
+    return record ? Json::parse(record->data()) : Json();
+  }
+
+  fs::path folder;
+  OfflineStateStore offline;
+  LocalValues values;
+  HttpTransport transport;
+  FaultyTransport faults;
+  ApiClient client;
+  SystemRandom random;
+  ManualRetryTimerForTest timer;
+  std::unique_ptr<AccountSession> account;
+  std::unique_ptr<WorkspaceStore> store;
+};
+
+class WorkspaceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpTransport transport;
+    ApiClient client(transport, service_.baseUrl());
+    Json session = client.registerAccount({.firstName = "Aïcha",
+                                           .lastName = "HOUNKPÈ",
+                                           .email = "direction@ecole.bj",
+                                           .password = "motdepasse-sûr",
+                                           .displayName = ""},
+                                          {.deviceId = "setup"});
+    client.setAccessToken(session["accessToken"].get<std::string>());
+    school_ = client.createSchool("CEG Les Lauriers", "Cotonou", "BJ")["school"]["schoolId"];
+  }
+
+  std::unique_ptr<Device> device(const std::string& name) {
+    auto made = std::make_unique<Device>(service_.baseUrl(), "direction@ecole.bj", name, clock_);
+    return made;
+  }
+
+  // The service's record as a fresh pull shows it.
+  Json serviceRecord(Device& device, const std::string& type, const std::string& id) {
+    Json found;
+    const Json page = device.client.pull(school_, 0, 1000);
+    for (const auto& change : page["changes"]) {
+      if (change["entityType"] == type && change["entityId"] == id) found = change;
+    }
+    return found;
+  }
+
+  LoopbackServiceForTest service_;
+  ManualClockForTest clock_{1796000000000};  // 2026-11-30
+  std::string school_;
+};
+
+TEST_F(WorkspaceStoreTest, TwoDevicesShareChangesAndSettleConflictsEitherWay) {
+  auto office = device("office");
+  auto desk = device("desk");
+  office->store->openSchool(school_);
+  desk->store->openSchool(school_);
+
+  office->store->upsert("class", "c1", {{"name", "6e A"}});
+  office->store->waitForBackgroundSync();
+  desk->store->flushPending();
+  EXPECT_EQ(desk->data("class", "c1"), Json({{"name", "6e A"}}));
+
+  // Both edit the class; the desk, second, meets a conflict.
+  desk->store->setOnline(false);
+  office->store->upsert("class", "c1", {{"name", "6e A (office)"}});
+  office->store->waitForBackgroundSync();
+  desk->store->upsert("class", "c1", {{"name", "6e A (desk)"}});
+  desk->store->setOnline(true);
+  desk->store->waitForBackgroundSync();
+  ASSERT_EQ(desk->store->conflicts().size(), 1u);
+  const Conflict conflict = desk->store->conflicts()[0];
+  EXPECT_EQ(conflict.serverVersion, 2);
+  EXPECT_EQ(conflict.serverPayload, Json({{"name", "6e A (office)"}}));
+  EXPECT_EQ(conflict.localPayload, Json({{"name", "6e A (desk)"}}));
+  EXPECT_EQ(desk->store->counters().lastSyncError,
+            "Une modification doit être vérifiée avant son envoi.");
+
+  // keep_local sends the desk's data again on the service's version.
+  desk->store->resolveConflict(conflict.id, "keep_local");
+  EXPECT_TRUE(desk->store->conflicts().empty());
+  EXPECT_EQ(serviceRecord(*desk, "class", "c1")["data"], Json({{"name", "6e A (desk)"}}));
+  EXPECT_EQ(serviceRecord(*desk, "class", "c1")["version"], 3);
+  office->store->flushPending();
+  EXPECT_EQ(office->data("class", "c1"), Json({{"name", "6e A (desk)"}}));
+
+  // keep_server takes the service's record and drops the local edit.
+  office->store->upsert("class", "c1", {{"name", "6e A bis"}});
+  office->store->waitForBackgroundSync();
+  desk->store->setOnline(false);
+  desk->store->upsert("class", "c1", {{"name", "6e A ter"}});
+  desk->store->setOnline(true);
+  desk->store->waitForBackgroundSync();
+  ASSERT_EQ(desk->store->conflicts().size(), 1u);
+  desk->store->resolveConflict(desk->store->conflicts()[0].id, "keep_server");
+  EXPECT_EQ(desk->data("class", "c1"), Json({{"name", "6e A bis"}}));
+  EXPECT_EQ(desk->store->counters().pending, 0);
+  EXPECT_THROW(desk->store->resolveConflict(conflict.id, "keep_server"), UserError);
+}
+
+TEST_F(WorkspaceStoreTest, OfflineChangesShowAtOnceMergeAndAllArriveOnReconnection) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  std::vector<SyncStateEvent> events;
+  office->store->addListener({[&](const SyncStateEvent& event) { events.push_back(event); }, {}});
+
+  office->store->setOnline(false);
+  for (const char* name : {"CM1", "CM1 A", "CM1 Alpha"})
+    office->store->upsert("class", "c1", {{"name", name}});
+  office->store->upsert("class", "c2", {{"name", "CM2"}});
+  office->store->remove("class", "c2");  // never sent: simply forgotten
+  office->store->upsert("student", "s1", {{"lastName", "ADJOVI"}});
+
+  EXPECT_EQ(office->data("class", "c1"), Json({{"name", "CM1 Alpha"}}));
+  EXPECT_EQ(office->store->record("class", "c2"), nullptr);
+  EXPECT_EQ(office->store->counters().pending, 2);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().pending, 2);
+  EXPECT_FALSE(events.back().online);
+
+  office->store->setOnline(true);
+  office->store->waitForBackgroundSync();
+  EXPECT_EQ(office->store->counters().pending, 0);
+  EXPECT_EQ(office->store->counters().lastSyncError, std::nullopt);
+  const Json changes = office->client.pull(school_, 0, 100)["changes"];
+  ASSERT_EQ(changes.size(), 2u);  // one mutation per record, the cancelled creation never sent
+  EXPECT_EQ(changes[0]["data"], Json({{"name", "CM1 Alpha"}}));
+  EXPECT_EQ(office->store->record("class", "c1")->version(), 1);
+
+  // What was stored survives a restart of the device.
+  const auto stored = office->offline.read(office->account->accountId(), school_);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->outbox.empty());
+  EXPECT_EQ(stored->records.find("class", "c1")->version(), 1);
+}
+
+TEST_F(WorkspaceStoreTest, TheStatusScreenSynchronisesAndCountsWhatWasSent) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  AppSyncState app(*office->store);
+  app.setOnline(false);
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->upsert("class", "c2", {{"name", "CM2"}});
+  EXPECT_EQ(app.synchronizeNow(),
+            "La connexion est indisponible. Les changements seront envoyés dès son retour.");
+  EXPECT_EQ(syncLabel(app.snapshot()), "Hors connexion · 2 en attente");
+
+  // Back online, the service does not answer at first: the changes wait.
+  office->faults.add({.kind = FaultyTransport::Fault::kUnreachable, .path = "/sync/push"});
+  app.setOnline(true);
+  office->store->waitForBackgroundSync();
+  EXPECT_EQ(app.snapshot().pendingSync, 2);
+  EXPECT_EQ(app.synchronizeNow(), "2 mutation(s) envoyée(s).");
+  EXPECT_EQ(app.snapshot().syncState, SyncState::kSynced);
+  EXPECT_EQ(syncLabel(app.snapshot()), "Synchronisé");
+}
+
+TEST_F(WorkspaceStoreTest, FailedAttemptsRetryAfterFourEightSixteenUpTo256Seconds) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->faults.add({.kind = FaultyTransport::Fault::kUnreachable, .always = true});
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->waitForBackgroundSync();
+  EXPECT_FALSE(office->store->online());  // seen unreachable until a success
+  std::vector<int64_t> delays;
+  for (int attempt = 0; attempt < 9; ++attempt) {
+    ASSERT_TRUE(office->timer.pendingDelay());
+    delays.push_back(*office->timer.pendingDelay() / 1000);
+    if (attempt == 4) {  // a service error answer is retried too
+      office->faults.heal();
+      office->faults.add({.kind = FaultyTransport::Fault::kStatus,
+                          .status = 503,
+                          .body = R"({"message":"Maintenance"})",
+                          .always = true});
+    }
+    office->timer.fire();
+  }
+  EXPECT_EQ(delays, (std::vector<int64_t>{4, 8, 16, 32, 64, 128, 256, 256, 256}));
+  EXPECT_EQ(office->store->counters().lastSyncError, "Maintenance");
+
+  office->faults.heal();
+  office->timer.fire();
+  EXPECT_EQ(office->timer.pendingDelay(), std::nullopt);
+  EXPECT_EQ(office->store->counters().pending, 0);
+  EXPECT_EQ(office->store->stateForTest()->retryAttempt, 0);
+  EXPECT_TRUE(office->store->online());
+}
+
+TEST_F(WorkspaceStoreTest, OpeningFallsBackToTheLocalCopyOnlyWhenThatIsSafe) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->waitForBackgroundSync();
+
+  // A service error: the local copy opens, with the error kept.
+  office->faults.add({.kind = FaultyTransport::Fault::kStatus,
+                      .path = "/sync/bootstrap",
+                      .status = 500,
+                      .body = R"({"message":"Erreur interne"})"});
+  WorkspacePtr workspace = office->store->openSchool(school_);
+  EXPECT_TRUE(workspace->loadedFromSnapshot);
+  EXPECT_EQ(office->data("class", "c1"), Json({{"name", "CM1"}}));
+  EXPECT_EQ(office->store->counters().lastSyncError, "Erreur interne");
+
+  // Refused access or a forced online open fail, local copy or not.
+  for (int status : {401, 403, 426}) {
+    office->faults.add({.kind = FaultyTransport::Fault::kStatus,
+                        .path = "/sync/bootstrap",
+                        .status = status,
+                        .body = R"({"message":"Accès refusé","code":"forbidden"})"});
+    EXPECT_THROW(office->store->openSchool(school_), VantrelApiError) << status;
+  }
+  office->faults.add({.kind = FaultyTransport::Fault::kUnreachable, .path = "/sync/bootstrap"});
+  EXPECT_THROW(office->store->openSchool(school_, /*forceOnline=*/true), NetworkError);
+
+  // A first open has no copy to fall back on.
+  auto desk = device("desk");
+  desk->faults.add({.kind = FaultyTransport::Fault::kUnreachable, .path = "/sync/bootstrap"});
+  EXPECT_THROW(desk->store->openSchool(school_), NetworkError);
+}
+
+TEST_F(WorkspaceStoreTest, APostLockedSchoolOpensOnWhatChoosingAPostNeedsEvenOnANewDevice) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->mutate(
+      {{"class", "c1", "upsert", {{"name", "CM1"}}},
+       {"post_account",
+        "p1",
+        "upsert",
+        {{"label", "Secrétariat"}, {"roleKey", "administration"}, {"status", "active"}}}});
+  office->store->waitForBackgroundSync();
+  ASSERT_EQ(office->store->counters().pending, 0) << *office->store->counters().lastSyncError;
+
+  for (auto* name : {"office", "new-desk"}) {
+    auto device = name == std::string("office") ? std::move(office) : this->device(name);
+    WorkspacePtr workspace = device->store->openSchool(school_);
+    EXPECT_TRUE(workspace->loadedFromSnapshot) << name;
+    EXPECT_EQ(device->store->record("class", "c1"), nullptr) << name;
+    EXPECT_EQ(device->account->postsCleared, 1) << name;
+    if (name == std::string("office")) {
+      EXPECT_NE(device->store->record("post_account", "p1"), nullptr);
+      // The whole copy is still kept for when a post is chosen.
+      EXPECT_NE(device->store->stateForTest()->records.find("class", "c1"), nullptr);
+    }
+  }
+}
+
+TEST_F(WorkspaceStoreTest, EditsMadeWhileAPushIsOutOrAfterItsAnswerWasLostAllArrive) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+
+  // Two quick edits while the first push is on its way.
+  std::atomic<int> pushes = 0;
+  office->faults.beforeSend([&](const HttpRequest& request) {
+    if (request.url.find("/sync/push") == std::string::npos || pushes++ > 0) return;
+    office->store->upsert("class", "c1", {{"name", "CM1 A"}});
+    office->store->upsert("class", "c1", {{"name", "CM1 B"}});
+  });
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->waitForBackgroundSync();
+  office->faults.beforeSend(nullptr);
+  EXPECT_EQ(office->store->counters().pending, 0);
+  Json stored = serviceRecord(*office, "class", "c1");
+  EXPECT_EQ(stored["data"], Json({{"name", "CM1 B"}}));
+  EXPECT_EQ(stored["version"], 2);
+
+  // A push whose answer is lost, then an edit: the first is replayed, the edit follows.
+  office->faults.add({.kind = FaultyTransport::Fault::kAnswerLost, .path = "/sync/push"});
+  office->store->upsert("class", "c1", {{"name", "CM1 C"}});
+  office->store->waitForBackgroundSync();
+  EXPECT_EQ(office->store->counters().pending, 1);
+  office->store->upsert("class", "c1", {{"name", "CM1 D"}});
+  EXPECT_EQ(office->store->counters().pending, 2);
+  office->store->flushPending();
+  EXPECT_EQ(office->store->counters().pending, 0);
+  stored = serviceRecord(*office, "class", "c1");
+  EXPECT_EQ(stored["data"], Json({{"name", "CM1 D"}}));
+  EXPECT_EQ(stored["version"], 4);
+  EXPECT_EQ(office->data("class", "c1"), Json({{"name", "CM1 D"}}));
+  EXPECT_EQ(office->store->record("class", "c1")->version(), 4);
+}
+
+TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->setOnline(false);
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->faults.add({.kind = FaultyTransport::Fault::kStatus,
+                      .path = "/sync/pull",
+                      .status = 200,
+                      .body = R"({"changes":[],"revocations":[],"cursor":0,"hasMore":true})"});
+  try {
+    office->store->flushPending();
+    FAIL() << "the flush went through";
+  } catch (const UserError& error) {
+    EXPECT_STREQ(error.what(), "Le serveur indique des changements sans fournir de page suivante.");
+  }
+  // What was acknowledged before the pull is kept.
+  EXPECT_EQ(office->store->counters().pending, 0);
+}
+
+TEST(SyncErrors, RetryableFailuresAndBackoff) {
+  EXPECT_TRUE(isRetryable(NetworkError("x", "y"), false));
+  EXPECT_TRUE(isRetryable(UserError("x"), /*offline=*/true));
+  for (int status : {408, 429, 500, 503})
+    EXPECT_TRUE(isRetryable(VantrelApiError(status, "", "x"), false)) << status;
+  for (int status : {400, 401, 403, 404, 409, 423})
+    EXPECT_FALSE(isRetryable(VantrelApiError(status, "", "x"), false)) << status;
+  EXPECT_EQ(commandRejectionMessage("payment_date_invalid"),
+            "La date du paiement ne peut pas être dans le futur.");
+  EXPECT_EQ(commandRejectionMessage("nouveau_code"), "Opération refusée : nouveau_code");
+  Failure archived, other;
+  archived.code = "archived_immutable";
+  other.code = "duplicate_active_entity";
+  EXPECT_EQ(failuresMessage({other, archived, other}),
+            "Modification refusée : duplicate_active_entity Cette dépense est archivée et ne peut "
+            "pas être réactivée. Créez une nouvelle dépense corrective.");
+}
+
+}  // namespace
+}  // namespace vantrel
