@@ -403,6 +403,92 @@ TEST_F(WorkspaceStoreTest, EditsMadeWhileAPushIsOutOrAfterItsAnswerWasLostAllArr
   EXPECT_EQ(office->store->record("class", "c1")->version(), 4);
 }
 
+// A command the service carries out: a payment that the service records itself.
+void registerPaymentCommand(service::Service& service) {
+  service.commands().add("payment.test",
+                         {{"payments.record"}, [](service::CommandContext& command) -> Json {
+                            const int64_t amount = command.payload().value("amount", 0);
+                            if (amount <= 0) throw service::CommandRejected("payment_date_invalid");
+                            Json data = command.payload();
+                            data["receiptNumber"] = "R-0001";
+                            command.put("payment", command.aggregateId(), data);
+                            return Json{{"receiptNumber", "R-0001"}};
+                          }});
+}
+
+Record optimisticPayment(const std::string& id, int64_t amount) {
+  RecordFields fields;
+  fields.entityType = "payment";
+  fields.entityId = id;
+  fields.data = Json({{"amount", amount}}).dump();
+  return Record(fields);
+}
+
+TEST_F(WorkspaceStoreTest, CommandsAnswerAtOnceOrWaitOfflineWithTheirOptimisticRecord) {
+  registerPaymentCommand(service_.service());
+  auto office = device("office");
+  office->store->openSchool(school_);
+
+  const Json result = office->store->executeCommand({"payment.test",
+                                                     "pay-1",
+                                                     0,
+                                                     {{"amount", 5000}},
+                                                     std::nullopt,
+                                                     optimisticPayment("pay-1", 5000)});
+  EXPECT_EQ(result, Json({{"receiptNumber", "R-0001"}}));
+  EXPECT_EQ(office->data("payment", "pay-1")["receiptNumber"], "R-0001");
+
+  try {
+    office->store->executeCommand({"payment.test", "pay-2", 0, {{"amount", 0}}});
+    FAIL() << "a refused command went through";
+  } catch (const UserError& error) {
+    EXPECT_STREQ(error.what(), "La date du paiement ne peut pas être dans le futur.");
+  }
+
+  // Offline: queued and shown at once; once sent, the service's record replaces it.
+  office->store->setOnline(false);
+  const Json queued = office->store->executeCommand(
+      {"payment.test", "pay-3", 0, {{"amount", 2500}}, "idem-3", optimisticPayment("pay-3", 2500)});
+  EXPECT_EQ(queued, Json({{"queued", true}, {"mutationId", "idem-3"}, {"aggregateId", "pay-3"}}));
+  EXPECT_EQ(office->data("payment", "pay-3"), Json({{"amount", 2500}}));
+  EXPECT_EQ(office->store->counters().pending, 1);
+  office->store->setOnline(true);
+  office->store->waitForBackgroundSync();
+  EXPECT_EQ(office->store->counters().pending, 0);
+  EXPECT_EQ(office->data("payment", "pay-3")["receiptNumber"], "R-0001");
+}
+
+TEST_F(WorkspaceStoreTest, ARejectedEntryLeavesTheOthersAndComesBackWhenRetried) {
+  registerPaymentCommand(service_.service());
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->setOnline(false);
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->executeCommand(
+      {"payment.test", "pay-1", 0, {{"amount", 0}}, std::nullopt, optimisticPayment("pay-1", 0)});
+  office->store->upsert("class", "c2", {{"name", "CM2"}});
+  ASSERT_NE(office->store->record("payment", "pay-1"), nullptr);
+
+  office->store->setOnline(true);
+  office->store->waitForBackgroundSync();
+  SyncCounters counters = office->store->counters();
+  EXPECT_EQ(counters.pending, 0);
+  EXPECT_EQ(counters.failures, 1);
+  EXPECT_EQ(counters.lastSyncError, "Modification refusée : payment_date_invalid");
+  EXPECT_EQ(office->store->record("payment", "pay-1"), nullptr);  // a rejected creation goes
+  EXPECT_EQ(office->store->record("class", "c2")->version(), 1);  // the others went through
+
+  // "Réessayer les envois": back in the outbox under a new id, shown again; still refused.
+  EXPECT_EQ(office->store->retryFailures(), 1);
+  EXPECT_NE(office->store->record("payment", "pay-1"), nullptr);
+  EXPECT_EQ(office->store->counters().pending, 1);
+  EXPECT_THROW(office->store->flushPending(), UserError);
+  ASSERT_EQ(office->store->failures().size(), 1u);
+  office->store->discardFailure(office->store->failures()[0].mutationId);
+  EXPECT_EQ(office->store->counters().failures, 0);
+  EXPECT_EQ(office->store->counters().lastSyncError, std::nullopt);
+}
+
 TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
   auto office = device("office");
   office->store->openSchool(school_);
