@@ -5,9 +5,14 @@
 #include "sync/workspace_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <random>
 
 #include "api/test_support.h"
 #include "sync/app_sync_state.h"
@@ -100,16 +105,18 @@ class AccountSession final : public SyncSession {
 
 // One device of the school: its own folder, store, service client and timer.
 struct Device {
+  // `fresh`: start from an empty folder (else reopen what an earlier device left there).
   Device(const std::string& baseUrl, const std::string& email, const std::string& deviceId,
-         const Clock& clock)
+         const Clock& clock, bool fresh = true)
       : folder(fs::temp_directory_path() /
                ("vantrel-sync-" + std::to_string(getpid()) + "-" + deviceId)),
-        offline((fs::remove_all(folder), folder), clock),
+        offline((fresh ? fs::remove_all(folder) : 0, folder), clock),
         values(folder),
         faults(transport),
         client(faults, baseUrl) {
     Json session = client.login(email, "motdepasse-sûr", {.deviceId = deviceId});
-    client.setAccessToken(session["accessToken"].get<std::string>());
+    accessToken = session["accessToken"].get<std::string>();
+    client.setAccessToken(accessToken);
     account = std::make_unique<AccountSession>(client,
                                                session["account"]["accountId"].get<std::string>());
     store = std::make_unique<WorkspaceStore>(
@@ -117,7 +124,7 @@ struct Device {
   }
   ~Device() {
     store.reset();
-    fs::remove_all(folder);
+    if (!keepFolder) fs::remove_all(folder);
   }
 
   // The record's data as this device sees it, or null.
@@ -134,8 +141,10 @@ struct Device {
   ApiClient client;
   SystemRandom random;
   ManualRetryTimerForTest timer;
+  std::string accessToken;
   std::unique_ptr<AccountSession> account;
   std::unique_ptr<WorkspaceStore> store;
+  bool keepFolder = false;
 };
 
 class WorkspaceStoreTest : public ::testing::Test {
@@ -153,9 +162,9 @@ class WorkspaceStoreTest : public ::testing::Test {
     school_ = client.createSchool("CEG Les Lauriers", "Cotonou", "BJ")["school"]["schoolId"];
   }
 
-  std::unique_ptr<Device> device(const std::string& name) {
-    auto made = std::make_unique<Device>(service_.baseUrl(), "direction@ecole.bj", name, clock_);
-    return made;
+  std::unique_ptr<Device> device(const std::string& name, bool fresh = true) {
+    return std::make_unique<Device>(service_.baseUrl(), "direction@ecole.bj", name, clock_,
+                                    fresh);
   }
 
   // The service's record as a fresh pull shows it.
@@ -506,6 +515,93 @@ TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
   }
   // What was acknowledged before the pull is kept.
   EXPECT_EQ(office->store->counters().pending, 0);
+}
+
+// Starts the crash device on `device`'s folder; returns its pid and the read end of its output.
+std::pair<pid_t, int> startCrashDevice(const std::string& baseUrl, Device& device,
+                                       const std::string& school) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    setenv("VANTREL_TEST_TOKEN", device.accessToken.c_str(), 1);
+    execl(VANTREL_SYNC_CRASH_DEVICE, VANTREL_SYNC_CRASH_DEVICE, baseUrl.c_str(),
+          device.account->accountId().c_str(), school.c_str(), device.folder.c_str(), nullptr);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+// The last round the device reported, or -1.
+int lastRound(int fd) {
+  std::string output;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) output.append(buffer, size_t(got));
+  close(fd);
+  int last = -1;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    last = std::stoi(output.substr(start, end - start));
+  return last;
+}
+
+TEST_F(WorkspaceStoreTest, ADeviceKilledInTheMiddleOfAFlushLosesNothing) {
+  constexpr int kQueued = 300;
+  {
+    auto office = device("crash");
+    office->keepFolder = true;
+    office->store->openSchool(school_);
+    office->store->setOnline(false);
+    std::vector<RecordChange> changes;
+    for (int k = 0; k < kQueued; ++k)
+      changes.push_back({"student", "s" + std::to_string(k), "upsert", {{"rank", k}}});
+    office->store->mutate(changes);
+  }
+  std::mt19937 random(std::random_device{}());
+  int reported = -1;
+  for (int kill = 0; kill < 6; ++kill) {
+    auto office = device("crash", /*fresh=*/false);
+    office->keepFolder = true;
+    auto [pid, output] = startCrashDevice(service_.baseUrl(), *office, school_);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 400)(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const int round = lastRound(output);
+    if (round >= 0) reported = std::max(reported, round);
+  }
+
+  auto office = device("crash", /*fresh=*/false);
+  office->store->openSchool(school_);
+  office->store->flushPending();
+  EXPECT_EQ(office->store->counters().pending, 0);
+
+  // Every queued creation arrived exactly once; the edited record's versions follow each
+  // other without a gap or a repeat, and its last edit is the one the device kept.
+  std::map<std::string, std::vector<int64_t>> versions;
+  Json lastExtra;
+  for (int64_t after = 0;;) {
+    const Json page = office->client.pull(school_, after, 1000);
+    for (const auto& change : page["changes"]) {
+      versions[change["entityId"].get<std::string>()].push_back(change["version"]);
+      if (change["entityId"] == "extra") lastExtra = change["data"];
+    }
+    after = page["cursor"];
+    if (!page["hasMore"].get<bool>()) break;
+  }
+  for (int k = 0; k < kQueued; ++k)
+    EXPECT_EQ(versions["s" + std::to_string(k)], std::vector<int64_t>{1}) << k;
+  const auto& extra = versions["extra"];
+  for (size_t k = 0; k < extra.size(); ++k) EXPECT_EQ(extra[k], int64_t(k + 1));
+  // The device got through some rounds, and its last stored edit is what the service has.
+  EXPECT_GE(reported, 0);
+  EXPECT_FALSE(extra.empty());
+  EXPECT_EQ(lastExtra, office->data("class", "extra"));
 }
 
 TEST(SyncErrors, RetryableFailuresAndBackoff) {
