@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "api/api_error.h"
@@ -188,16 +189,20 @@ WorkspacePtr WorkspaceStore::flushLocked() {
         RecordSet records = applyAcknowledgedRecords(schoolId, state.records, returned);
         records = dropRejectedCreations(records, batch, rejectedIds);
         // Edits still waiting for a record the service just returned stay visible over it.
-        std::set<Pair> touched;
-        for (const auto& record : returned) touched.emplace(record.entityType, record.entityId);
+        std::unordered_map<std::string_view, std::vector<std::string_view>> touched;  // id → types
+        for (const auto& record : returned) touched[record.entityId].push_back(record.entityType);
+        auto wasReturned = [&](std::string_view type, std::string_view id) {
+          auto found = touched.find(id);
+          return found != touched.end() &&
+                 std::find(found->second.begin(), found->second.end(), type) != found->second.end();
+        };
         std::vector<OutboxEntryPtr> stillPending;
         for (const auto& entry : state.outbox) {
           const bool overlays =
               entry->isMutation()
-                  ? touched.count({entry->entityType, entry->entityId}) > 0
-                  : entry->optimisticRecord &&
-                        touched.count({std::string(entry->optimisticRecord->entityType()),
-                                       std::string(entry->optimisticRecord->entityId())}) > 0;
+                  ? wasReturned(entry->entityType, entry->entityId)
+                  : entry->optimisticRecord && wasReturned(entry->optimisticRecord->entityType(),
+                                                           entry->optimisticRecord->entityId());
           if (overlays) stillPending.push_back(entry);
         }
         state.records = stillPending.empty()
