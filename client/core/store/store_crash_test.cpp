@@ -64,11 +64,19 @@ TEST(StoreCrash, KilledWriterLeavesAPrefixOfItsWrites) {
   int64_t previous = 0;
   for (int round = 0; round < 12; ++round) {
     auto [pid, output] = startWriter(folder);
+    // Every other round waits for a first write, so that a slow start (a loaded machine, a
+    // sanitizer build) still leaves kills in the middle of writes.
+    std::string first;
+    if (round % 2 == 1) {
+      char c;
+      while (read(output, &c, 1) == 1 && c != '\n') first += c;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 120));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    const int64_t acknowledged = lastAcknowledged(output);
+    const int64_t acknowledged =
+        std::max<int64_t>(lastAcknowledged(output), first.empty() ? 0 : std::stoll(first));
     close(output);
 
     OfflineStateStore store(folder, clock);

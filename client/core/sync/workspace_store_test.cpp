@@ -163,8 +163,7 @@ class WorkspaceStoreTest : public ::testing::Test {
   }
 
   std::unique_ptr<Device> device(const std::string& name, bool fresh = true) {
-    return std::make_unique<Device>(service_.baseUrl(), "direction@ecole.bj", name, clock_,
-                                    fresh);
+    return std::make_unique<Device>(service_.baseUrl(), "direction@ecole.bj", name, clock_, fresh);
   }
 
   // The service's record as a fresh pull shows it.
@@ -567,13 +566,20 @@ TEST_F(WorkspaceStoreTest, ADeviceKilledInTheMiddleOfAFlushLosesNothing) {
     auto office = device("crash", /*fresh=*/false);
     office->keepFolder = true;
     auto [pid, output] = startCrashDevice(service_.baseUrl(), *office, school_);
+    // Half the kills land anywhere from the start (in the opening flush, often), the other
+    // half once the device has gone round at least once.
+    std::string firstLine;
+    if (kill % 2 == 1) {
+      char c;
+      while (read(output, &c, 1) == 1 && c != '\n') firstLine += c;
+    }
     std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 400)(random)));
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    const int round = lastRound(output);
-    if (round >= 0) reported = std::max(reported, round);
+    const int round = std::max(lastRound(output), firstLine.empty() ? -1 : std::stoi(firstLine));
+    reported = std::max(reported, round);
   }
 
   auto office = device("crash", /*fresh=*/false);
