@@ -497,6 +497,51 @@ TEST_F(WorkspaceStoreTest, ARejectedEntryLeavesTheOthersAndComesBackWhenRetried)
   EXPECT_EQ(office->store->counters().lastSyncError, std::nullopt);
 }
 
+TEST_F(WorkspaceStoreTest, StaleConflictsAreCleanedUpWithTheLatestServiceVersion) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->upsert("class", "c1", {{"name", "CM1"}});
+  office->store->waitForBackgroundSync();
+  // Conflicts left by an older version: two without a local change for c1, one with.
+  OfflineState state = *office->store->stateForTest();
+  auto conflict = [&](const char* id, int64_t version, const char* at, bool local) {
+    Conflict made;
+    made.id = id;
+    made.mutationId = std::string("m-") + id;
+    made.entityType = "class";
+    made.entityId = local ? "c2" : "c1";
+    made.serverVersion = version;
+    made.detectedAt = at;
+    made.hasLocalMutation = local;
+    RecordFields server;
+    server.schoolId = school_;
+    server.entityType = "class";
+    server.entityId = made.entityId;
+    server.version = version;
+    server.data = Json({{"name", std::string("CM1 v") + std::to_string(version)}}).dump();
+    made.server = Record(server);
+    made.serverVersion = version;
+    return made;
+  };
+  state.conflicts = {conflict("k1", 3, "2026-11-01T08:00:00.000Z", false),
+                     conflict("k2", 2, "2026-11-02T08:00:00.000Z", false),
+                     conflict("k3", 1, "2026-11-03T08:00:00.000Z", true)};
+  office->store.reset();
+  office->offline.write(state);
+  office->store = std::make_unique<WorkspaceStore>(WorkspaceStore::Dependencies{
+      office->offline, office->values, *office->account, clock_, office->random, office->timer});
+  office->store->setOnline(false);
+  office->store->openSchool(school_);
+
+  EXPECT_EQ(office->store->cleanUpStaleConflicts(), "2 conflit(s) obsolète(s) nettoyé(s).");
+  EXPECT_EQ(office->data("class", "c1"), Json({{"name", "CM1 v3"}}));
+  ASSERT_EQ(office->store->conflicts().size(), 1u);
+  EXPECT_EQ(office->store->conflicts()[0].id, "k3");
+  EXPECT_EQ(office->store->cleanUpStaleConflicts(),
+            "Aucun conflit obsolète ne peut être nettoyé automatiquement. Les conflits avec une "
+            "modification locale doivent être résolus individuellement.");
+}
+
 TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
   auto office = device("office");
   office->store->openSchool(school_);
