@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "api/base_url.h"
 #include "api/url_encoding.h"
@@ -58,6 +59,10 @@ std::optional<Json> retryScopeVersion(const VantrelApiError& error) {
   return *found;
 }
 
+std::string bootstrapPath(const std::string& schoolId) {
+  return "/sync/bootstrap?" + formEncode({{"schoolId", schoolId}});
+}
+
 }  // namespace
 
 ApiClient::ApiClient(Transport& transport, std::string_view baseUrl)
@@ -68,7 +73,8 @@ void ApiClient::setAccessToken(std::optional<std::string> token) {
   accessToken_ = token.value_or("");
 }
 
-Json ApiClient::send(const char* method, const std::string& path, const Json* body, Scope scope) {
+HttpResponse ApiClient::exchange(const char* method, const std::string& path, const Json* body,
+                                 Scope scope) {
   HttpRequest request;
   request.method = method;
   request.url = baseUrl_ + kPathPrefix + path;
@@ -83,11 +89,14 @@ Json ApiClient::send(const char* method, const std::string& path, const Json* bo
   }
   if (body) request.body = body->dump();
 
-  const HttpResponse response = transport_.send(request);
-  Json answer = readBody(response.body);
+  HttpResponse response = transport_.send(request);
   if (response.status < 200 || response.status > 299)
-    throw readApiError(response.status, response.statusText, answer);
-  return answer;
+    throw readApiError(response.status, response.statusText, readBody(response.body));
+  return response;
+}
+
+Json ApiClient::send(const char* method, const std::string& path, const Json* body, Scope scope) {
+  return readBody(exchange(method, path, body, scope).body);
 }
 
 Json ApiClient::registerAccount(const Registration& registration, const DeviceDescriptor& device) {
@@ -187,8 +196,11 @@ Json ApiClient::migrateLegacySchool(const std::string& legacySchoolId) {
 }
 
 Json ApiClient::bootstrap(const std::string& schoolId) {
-  return send("GET", "/sync/bootstrap?" + formEncode({{"schoolId", schoolId}}), nullptr,
-              Scope::kAccount);
+  return send("GET", bootstrapPath(schoolId), nullptr, Scope::kAccount);
+}
+
+std::string ApiClient::bootstrapText(const std::string& schoolId) {
+  return std::move(exchange("GET", bootstrapPath(schoolId), nullptr, Scope::kAccount).body);
 }
 
 Json ApiClient::pull(const std::string& schoolId, int64_t after, int limit) {

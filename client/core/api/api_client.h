@@ -89,6 +89,10 @@ class ApiClient {
 
   // --- sync
   Json bootstrap(const std::string& schoolId);
+  // The same request as bootstrap(), with the same errors, but the answer's body as it
+  // arrived: a large school's answer is read by readBootstrapAnswer (api/bootstrap_reader.h)
+  // without a parsed document of it.
+  std::string bootstrapText(const std::string& schoolId);
   Json pull(const std::string& schoolId, int64_t after, int limit = kDefaultPullLimit);
   // Pushes outbox entries (a JSON array) with the current scope version. When the service
   // refuses with 409 scope_changed and gives the new version as details.scopeVersion (a number
@@ -101,7 +105,10 @@ class ApiClient {
 
  private:
   enum class Scope { kAccount, kSync };
-  // Sends to kPathPrefix + `path` (already encoded); `body` null for none.
+  // Sends to kPathPrefix + `path` (already encoded); `body` null for none. Returns the
+  // answer when its status is within 200–299, raises VantrelApiError otherwise.
+  HttpResponse exchange(const char* method, const std::string& path, const Json* body, Scope scope);
+  // exchange() with the answer's body read as a JSON object.
   Json send(const char* method, const std::string& path, const Json* body, Scope scope);
   Json pushWithScopeVersion(const std::string& schoolId, const Json& scopeVersion,
                             const Json& operations);

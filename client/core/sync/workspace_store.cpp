@@ -7,6 +7,7 @@
 
 #include "access/section_scope.h"
 #include "api/api_error.h"
+#include "api/bootstrap_reader.h"
 #include "records/merge.h"
 #include "store/legacy_migration.h"
 #include "sync/sync_errors.h"
@@ -31,13 +32,13 @@ RecordSet structuralSubset(const RecordSet& records) {
   return RecordSet::from(kept);
 }
 
-RecordSet recordsOfAnswer(const Json& answer) {
+// The records of a bootstrap answer, read from its text as they come (a large school's
+// answer is hundreds of megabytes: no parsed document of it is made); the rest of the answer
+// into `summary`.
+RecordSet recordsOfAnswer(std::string_view text, BootstrapSummary& summary) {
   std::vector<RecordPtr> records;
-  auto list = answer.find("records");
-  if (list != answer.end() && list->is_array()) {
-    records.reserve(list->size());
-    for (const auto& item : *list) records.push_back(makeRecord(recordFromJson(item)));
-  }
+  summary = readBootstrapAnswer(
+      text, [&records](const RecordFields& fields) { records.push_back(makeRecord(fields)); });
   return RecordSet::from(records);
 }
 
@@ -98,16 +99,14 @@ WorkspacePtr WorkspaceStore::openSchool(const std::string& schoolId, bool forceO
   bool fromLocalCopy = false;
   bool unreachable = false;
   try {
-    const Json answer = dependencies_.session.authenticatedClient().bootstrap(schoolId);
+    BootstrapSummary answer;
+    RecordSet records = recordsOfAnswer(
+        dependencies_.session.authenticatedClient().bootstrapText(schoolId), answer);
     state =
         local ? std::move(*local) : newOfflineState(accountId, schoolId, {}, dependencies_.clock);
-    auto answeredSchool = answer.find("schoolId");
-    if (answeredSchool != answer.end() && answeredSchool->is_string())
-      state.schoolId = answeredSchool->get<std::string>();
-    auto cursor = answer.find("cursor");
-    if (cursor != answer.end() && cursor->is_number_integer())
-      state.cursor = std::max(state.cursor, cursor->get<int64_t>());
-    state.records = recordsOfAnswer(answer);
+    if (answer.schoolId) state.schoolId = *answer.schoolId;
+    if (answer.cursor) state.cursor = std::max(state.cursor, *answer.cursor);
+    state.records = std::move(records);
     state.lastSyncedAt = now();
     state.lastSyncError.reset();
     state.retryAttempt = 0;
