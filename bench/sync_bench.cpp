@@ -14,6 +14,7 @@
 
 #include "api/test_support.h"
 #include "school_generator.h"
+#include "sync/fixed_session_for_test.h"
 #include "sync/workspace_store.h"
 
 namespace vantrel::bench {
@@ -41,19 +42,6 @@ class SlowTransport final : public Transport {
   Transport& inner_;
 };
 
-class Session final : public SyncSession {
- public:
-  Session(ApiClient& client, std::string accountId) : client_(client), id_(std::move(accountId)) {}
-  std::string accountId() const override { return id_; }
-  ApiClient& authenticatedClient() override { return client_; }
-  std::optional<ActivePostContext> activePost() const override { return std::nullopt; }
-  void clearActivePost() override {}
-
- private:
-  ApiClient& client_;
-  std::string id_;
-};
-
 struct Device {
   Device(const std::string& baseUrl, const std::string& name)
       : folder(fs::temp_directory_path() / ("vantrel-sync-bench-" + name)),
@@ -63,7 +51,7 @@ struct Device {
         client(slow, baseUrl) {
     const Json session = client.login("direction@ecole.bj", "motdepasse-sûr", {.deviceId = name});
     client.setAccessToken(session["accessToken"].get<std::string>());
-    account = std::make_unique<Session>(client, session["account"]["accountId"]);
+    account = std::make_unique<FixedSessionForTest>(client, session["account"]["accountId"]);
     store = std::make_unique<WorkspaceStore>(
         WorkspaceStore::Dependencies{offline, values, *account, clock, random, timer});
   }
@@ -81,7 +69,7 @@ struct Device {
   SlowTransport slow;
   ApiClient client;
   ThreadRetryTimer timer;
-  std::unique_ptr<Session> account;
+  std::unique_ptr<FixedSessionForTest> account;
   std::unique_ptr<WorkspaceStore> store;
 };
 

@@ -93,20 +93,12 @@ void AppSyncState::synchronize() {
     std::lock_guard lock(mutex_);
     if (!snapshot_.online || !store_.workspace() || snapshot_.syncState == SyncState::kSyncing)
       return;
-    snapshot_.syncState = SyncState::kSyncing;
   }
   try {
-    store_.flushPending();
+    flushAndCount();
   } catch (const std::exception&) {
-    std::lock_guard lock(mutex_);
-    snapshot_.syncState = SyncState::kError;
-    return;
+    // The state says `error`; the store keeps the message.
   }
-  {
-    std::lock_guard lock(mutex_);
-    snapshot_.syncState = SyncState::kPending;  // replaced just below
-  }
-  applyRemoteSyncState();
 }
 
 std::string AppSyncState::synchronizeNow() {
@@ -114,6 +106,12 @@ std::string AppSyncState::synchronizeNow() {
     return "La connexion est indisponible. Les changements seront envoyés dès son retour.";
   }
   const int64_t before = store_.counters().pending;
+  flushAndCount();
+  const int64_t sent = std::max<int64_t>(0, before - store_.counters().pending);
+  return std::to_string(sent) + " mutation(s) envoyée(s).";
+}
+
+void AppSyncState::flushAndCount() {
   {
     std::lock_guard lock(mutex_);
     snapshot_.syncState = SyncState::kSyncing;
@@ -125,13 +123,7 @@ std::string AppSyncState::synchronizeNow() {
     snapshot_.syncState = SyncState::kError;
     throw;
   }
-  {
-    std::lock_guard lock(mutex_);
-    snapshot_.syncState = SyncState::kPending;
-  }
   applyRemoteSyncState();
-  const int64_t sent = std::max<int64_t>(0, before - store_.counters().pending);
-  return std::to_string(sent) + " mutation(s) envoyée(s).";
 }
 
 void AppSyncState::applyRemoteSyncState() {

@@ -57,6 +57,8 @@ class AppSyncState {
 
  private:
   void onSyncState(const SyncStateEvent& event);
+  // Flushes as `syncing`, then takes the counters over; a failure leaves `error` and is raised.
+  void flushAndCount();
 
   WorkspaceStore& store_;
   mutable std::mutex mutex_;

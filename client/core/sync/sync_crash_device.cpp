@@ -8,27 +8,8 @@
 #include "api/http_transport.h"
 #include "store/local_values.h"
 #include "store/offline_state_store.h"
+#include "sync/fixed_session_for_test.h"
 #include "sync/workspace_store.h"
-
-namespace vantrel {
-namespace {
-
-class TokenSession final : public SyncSession {
- public:
-  TokenSession(ApiClient& client, std::string accountId)
-      : client_(client), accountId_(std::move(accountId)) {}
-  std::string accountId() const override { return accountId_; }
-  ApiClient& authenticatedClient() override { return client_; }
-  std::optional<ActivePostContext> activePost() const override { return std::nullopt; }
-  void clearActivePost() override {}
-
- private:
-  ApiClient& client_;
-  std::string accountId_;
-};
-
-}  // namespace
-}  // namespace vantrel
 
 int main(int argc, char** argv) {
   using namespace vantrel;
@@ -46,7 +27,7 @@ int main(int argc, char** argv) {
   HttpTransport transport;
   ApiClient client(transport, argv[1]);
   client.setAccessToken(std::string(token));
-  TokenSession session(client, argv[2]);
+  FixedSessionForTest session(client, argv[2]);
   WorkspaceStore store({offline, values, session, clock, random, timer});
   store.openSchool(argv[3]);
   for (int round = 0;; ++round) {

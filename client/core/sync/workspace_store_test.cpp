@@ -16,6 +16,7 @@
 
 #include "api/test_support.h"
 #include "sync/app_sync_state.h"
+#include "sync/fixed_session_for_test.h"
 #include "sync/sync_errors.h"
 
 namespace vantrel {
@@ -86,23 +87,6 @@ class FaultyTransport final : public Transport {
   std::function<void(const HttpRequest&)> beforeSend_;
 };
 
-// A signed-in account on one device, with no post (the school is being founded).
-class AccountSession final : public SyncSession {
- public:
-  AccountSession(ApiClient& client, std::string accountId)
-      : client_(client), accountId_(std::move(accountId)) {}
-  std::string accountId() const override { return accountId_; }
-  ApiClient& authenticatedClient() override { return client_; }
-  std::optional<ActivePostContext> activePost() const override { return std::nullopt; }
-  void clearActivePost() override { ++postsCleared; }
-
-  int postsCleared = 0;
-
- private:
-  ApiClient& client_;
-  std::string accountId_;
-};
-
 // One device of the school: its own folder, store, service client and timer.
 struct Device {
   // `fresh`: start from an empty folder (else reopen what an earlier device left there).
@@ -117,8 +101,8 @@ struct Device {
     Json session = client.login(email, "motdepasse-sûr", {.deviceId = deviceId});
     accessToken = session["accessToken"].get<std::string>();
     client.setAccessToken(accessToken);
-    account = std::make_unique<AccountSession>(client,
-                                               session["account"]["accountId"].get<std::string>());
+    account = std::make_unique<FixedSessionForTest>(
+        client, session["account"]["accountId"].get<std::string>());
     store = std::make_unique<WorkspaceStore>(
         WorkspaceStore::Dependencies{offline, values, *account, clock, random, timer});
   }
@@ -142,7 +126,7 @@ struct Device {
   SystemRandom random;
   ManualRetryTimerForTest timer;
   std::string accessToken;
-  std::unique_ptr<AccountSession> account;
+  std::unique_ptr<FixedSessionForTest> account;
   std::unique_ptr<WorkspaceStore> store;
   bool keepFolder = false;
 };
