@@ -38,6 +38,20 @@ std::vector<OutboxEntryPtr> nextBatch(const OfflineState& state) {
   return batch;
 }
 
+// Seals the batch's entries in the outbox: from now on the service may have applied them, so
+// they must be stored as sent before they leave. Returns whether any was not sealed yet.
+bool sealBatch(OfflineState& state, const std::vector<OutboxEntryPtr>& batch) {
+  std::unordered_set<std::string_view> sending;
+  for (const auto& entry : batch) {
+    if (!entry->sent) sending.insert(entry->mutationId);
+  }
+  if (sending.empty()) return false;
+  for (auto& entry : state.outbox) {
+    if (!entry->sent && sending.count(entry->mutationId)) entry = sealed(entry);
+  }
+  return true;
+}
+
 const Json& listOf(const Json& answer, const char* name) {
   static const Json kEmpty = Json::array();
   auto it = answer.find(name);
@@ -79,20 +93,8 @@ WorkspacePtr WorkspaceStore::flushLocked() {
         if (!state_ || state_->schoolId != schoolId) return workspace_;
         batch = nextBatch(*state_);
         if (batch.empty()) break;
-        // Sealed before it leaves: from now on the service may have applied it.
-        std::unordered_set<std::string_view> sending;
-        for (const auto& entry : batch) {
-          sending.insert(entry->mutationId);
-          operations.push_back(toWireJson(*entry));
-        }
-        bool newlySealed = false;
-        for (auto& entry : state_->outbox) {
-          if (!entry->sent && sending.count(entry->mutationId)) {
-            entry = sealed(entry);
-            newlySealed = true;
-          }
-        }
-        if (newlySealed) storeLocked();
+        for (const auto& entry : batch) operations.push_back(toWireJson(*entry));
+        if (sealBatch(*state_, batch)) storeLocked();
       }
 
       const Json answer = client.push(schoolId, operations);
@@ -219,6 +221,10 @@ WorkspacePtr WorkspaceStore::flushLocked() {
         }
         state.lastSyncError.reset();
         serviceUnreachable_ = false;
+        // The next batch is sealed in this same write, which spares it a durable write of
+        // its own before it leaves.
+        if (!acknowledged.empty() || !rejected.empty() || !reported.empty())
+          sealBatch(state, nextBatch(state));
         rebuildWorkspaceLocked(false);
         storeLocked();
       }

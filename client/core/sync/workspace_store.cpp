@@ -121,6 +121,7 @@ WorkspacePtr WorkspaceStore::openSchool(const std::string& schoolId, bool forceO
                                       accountId, schoolId, {}, dependencies_.clock));
       {
         std::lock_guard lock(mutex_);
+        dependencies_.retryTimer.cancel();
         state_ = std::move(kept);
         structuralOnly_ = true;
         rebuildWorkspaceLocked(true);
