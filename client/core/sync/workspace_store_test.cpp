@@ -526,6 +526,23 @@ TEST_F(WorkspaceStoreTest, StaleConflictsAreCleanedUpWithTheLatestServiceVersion
             "modification locale doivent être résolus individuellement.");
 }
 
+TEST_F(WorkspaceStoreTest, TheSelectedYearIsKeptForTheSchool) {
+  auto office = device("office");
+  EXPECT_THROW(office->store->selectYear("y1"), UserError);  // no school open
+  office->store->openSchool(school_);
+  office->store->upsert("school_year", "y1", {{"label", "2026-2027"}});
+  try {
+    office->store->selectYear("y0");
+    FAIL() << "an unknown year was selected";
+  } catch (const UserError& error) {
+    EXPECT_STREQ(error.what(), "Année scolaire introuvable.");
+  }
+  EXPECT_EQ(office->store->selectYear("y1")->selectedYearId, "y1");
+  EXPECT_EQ(office->values.getText("tembra:vantrel-web:selected-year:" + school_), "y1");
+  office->store->waitForBackgroundSync();
+  EXPECT_EQ(office->store->openSchool(school_)->selectedYearId, "y1");
+}
+
 TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
   auto office = device("office");
   office->store->openSchool(school_);
