@@ -3,9 +3,6 @@
 // writes — at least every write that had returned — never a torn one.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "store/offline_state_store.h"
 #include "store/store_crash_script.h"
+#include "support/child_process_for_test.h"
 
 namespace vantrel {
 namespace {
@@ -24,37 +22,6 @@ Json comparable(const OfflineState& state) {
   return json;
 }
 
-// Starts the writer; returns its pid and the read end of its output.
-std::pair<pid_t, int> startWriter(const std::filesystem::path& folder) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    execl(VANTREL_CRASH_WRITER, VANTREL_CRASH_WRITER, folder.c_str(), nullptr);
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  return {pid, pipeFds[0]};
-}
-
-// The last step number the writer reported as written.
-int64_t lastAcknowledged(int fd) {
-  std::string output;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    output.append(buffer, static_cast<size_t>(got));
-  int64_t last = 0;
-  size_t end = output.rfind('\n');
-  if (end == std::string::npos) return 0;
-  size_t begin = output.rfind('\n', end - 1);
-  begin = begin == std::string::npos ? 0 : begin + 1;
-  last = std::stoll(output.substr(begin, end - begin));
-  return last;
-}
-
 TEST(StoreCrash, KilledWriterLeavesAPrefixOfItsWrites) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("vantrel-crash-" + std::to_string(getpid()));
@@ -63,21 +30,18 @@ TEST(StoreCrash, KilledWriterLeavesAPrefixOfItsWrites) {
   SystemClock clock;
   int64_t previous = 0;
   for (int round = 0; round < 12; ++round) {
-    auto [pid, output] = startWriter(folder);
+    ChildProcessForTest writer(VANTREL_CRASH_WRITER, {folder.string()});
     // Every other round waits for a first write, so that a slow start (a loaded machine, a
     // sanitizer build) still leaves kills in the middle of writes.
-    std::string first;
+    std::vector<std::string> reported;
     if (round % 2 == 1) {
-      char c;
-      while (read(output, &c, 1) == 1 && c != '\n') first += c;
+      if (auto first = writer.readLine()) reported.push_back(*first);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 120));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const int64_t acknowledged =
-        std::max<int64_t>(lastAcknowledged(output), first.empty() ? 0 : std::stoll(first));
-    close(output);
+    writer.kill();
+    for (auto& line : writer.remainingLines()) reported.push_back(std::move(line));
+    // The last step the writer reported as written.
+    const int64_t acknowledged = reported.empty() ? 0 : std::stoll(reported.back());
 
     OfflineStateStore store(folder, clock);
     const auto stored = store.read("account-1", "school-1");

@@ -5,9 +5,6 @@
 #include "sync/workspace_store.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include <random>
 
 #include "api/test_support.h"
+#include "support/child_process_for_test.h"
 #include "sync/app_sync_state.h"
 #include "sync/fixed_session_for_test.h"
 #include "sync/sync_errors.h"
@@ -562,38 +560,6 @@ TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {
   EXPECT_EQ(office->store->counters().pending, 0);
 }
 
-// Starts the crash device on `device`'s folder; returns its pid and the read end of its output.
-std::pair<pid_t, int> startCrashDevice(const std::string& baseUrl, Device& device,
-                                       const std::string& school) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    setenv("VANTREL_TEST_TOKEN", device.accessToken.c_str(), 1);
-    execl(VANTREL_SYNC_CRASH_DEVICE, VANTREL_SYNC_CRASH_DEVICE, baseUrl.c_str(),
-          device.account->accountId().c_str(), school.c_str(), device.folder.c_str(), nullptr);
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  return {pid, pipeFds[0]};
-}
-
-// The last round the device reported, or -1.
-int lastRound(int fd) {
-  std::string output;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) output.append(buffer, size_t(got));
-  close(fd);
-  int last = -1;
-  size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-    last = std::stoi(output.substr(start, end - start));
-  return last;
-}
-
 TEST_F(WorkspaceStoreTest, ADeviceKilledInTheMiddleOfAFlushLosesNothing) {
   constexpr int kQueued = 300;
   {
@@ -611,20 +577,21 @@ TEST_F(WorkspaceStoreTest, ADeviceKilledInTheMiddleOfAFlushLosesNothing) {
   for (int kill = 0; kill < 6; ++kill) {
     auto office = device("crash", /*fresh=*/false);
     office->keepFolder = true;
-    auto [pid, output] = startCrashDevice(service_.baseUrl(), *office, school_);
+    ChildProcessForTest crashing(
+        VANTREL_SYNC_CRASH_DEVICE,
+        {service_.baseUrl(), office->account->accountId(), school_, office->folder.string()},
+        {{"VANTREL_TEST_TOKEN", office->accessToken}});
     // Half the kills land anywhere from the start (in the opening flush, often), the other
     // half once the device has gone round at least once.
-    std::string firstLine;
+    std::vector<std::string> rounds;
     if (kill % 2 == 1) {
-      char c;
-      while (read(output, &c, 1) == 1 && c != '\n') firstLine += c;
+      if (auto first = crashing.readLine()) rounds.push_back(*first);
     }
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const int round = std::max(lastRound(output), firstLine.empty() ? -1 : std::stoi(firstLine));
+    crashing.kill();
+    for (auto& line : crashing.remainingLines()) rounds.push_back(std::move(line));
+    const int round = rounds.empty() ? -1 : std::stoi(rounds.back());
     reported = std::max(reported, round);
   }
 
