@@ -454,15 +454,15 @@ void WorkspaceStore::rebuildWorkspaceLocked(bool loadedFromSnapshot) {
 }
 
 SyncStateEvent WorkspaceStore::eventLocked() const {
+  const SyncCounters counters = countersLocked();
   SyncStateEvent event;
   event.online = browserOnline_;
-  if (!state_) return event;
-  event.schoolId = state_->schoolId;
-  event.pending = static_cast<int64_t>(state_->outbox.size());
-  event.conflicts = static_cast<int64_t>(state_->conflicts.size());
-  event.errors = static_cast<int64_t>(state_->failures.size());
-  event.lastSyncedAt = state_->lastSyncedAt;
-  event.lastError = state_->lastSyncError;
+  event.schoolId = counters.schoolId;
+  event.pending = counters.pending;
+  event.conflicts = counters.conflicts;
+  event.errors = counters.failures;
+  event.lastSyncedAt = counters.lastSyncedAt;
+  event.lastError = counters.lastSyncError;
   return event;
 }
 
@@ -492,6 +492,10 @@ void WorkspaceStore::dataChanged(const std::string& scope) {
 
 SyncCounters WorkspaceStore::counters() const {
   std::lock_guard lock(mutex_);
+  return countersLocked();
+}
+
+SyncCounters WorkspaceStore::countersLocked() const {
   SyncCounters counters;
   if (!state_) return counters;
   counters.schoolId = state_->schoolId;

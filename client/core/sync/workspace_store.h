@@ -142,6 +142,8 @@ class WorkspaceStore {
   void storeLocked();
   // A new workspace from the state.
   void rebuildWorkspaceLocked(bool loadedFromSnapshot);
+  SyncCounters countersLocked() const;
+  // The notification's detail: the counters and connectivity.
   SyncStateEvent eventLocked() const;
   // Calls the listener, never with mutex_ held.
   void notify();
