@@ -13,6 +13,7 @@ class FixedSessionForTest final : public SyncSession {
   FixedSessionForTest(ApiClient& client, std::string accountId)
       : client_(client), accountId_(std::move(accountId)) {}
   std::string accountId() const override { return accountId_; }
+  std::string deviceId() const override { return {}; }
   ApiClient& authenticatedClient() override { return client_; }
   std::optional<ActivePostContext> activePost() const override { return std::nullopt; }
   void clearActivePost() override { ++postsCleared; }

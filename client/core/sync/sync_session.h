@@ -18,6 +18,8 @@ class SyncSession {
   // The service client, its access token refreshed when needed (which may reach the
   // network). Raises the service's error when the session cannot be renewed.
   virtual ApiClient& authenticatedClient() = 0;
+  // This device's identifier.
+  virtual std::string deviceId() const = 0;
   // The active post of the open school, if any.
   virtual std::optional<ActivePostContext> activePost() const = 0;
   // Forgets the active post (the service asked for a post to be chosen again).

@@ -82,8 +82,11 @@ WorkspacePtr WorkspaceStore::flushLocked() {
   }
   try {
     ApiClient& client = dependencies_.session.authenticatedClient();
-    const auto post = dependencies_.session.activePost();
-    const bool limitedToSections = post && post->sectionIds && !post->sectionIds->empty();
+    bool limitedToSections = false;
+    {
+      std::lock_guard lock(mutex_);
+      limitedToSections = !activeSectionsLocked().empty();
+    }
     bool conflictSeen = false;
     while (true) {
       std::vector<OutboxEntryPtr> batch;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "access/post_scope.h"
 #include "access/section_scope.h"
 #include "api/api_error.h"
 #include "api/bootstrap_reader.h"
@@ -173,6 +174,18 @@ WorkspacePtr WorkspaceStore::openSchool(const std::string& schoolId, bool forceO
   return workspace();
 }
 
+WorkspacePtr WorkspaceStore::reopenLocalCopy() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!state_) throw UserError(kNoSchool, "no_school");
+    structuralOnly_ = false;
+    rebuildWorkspaceLocked(true);
+  }
+  notify();
+  dataChanged("manual");
+  return workspace();
+}
+
 void WorkspaceStore::closeSchool() {
   std::lock_guard flushing(flushMutex_);
   dependencies_.retryTimer.cancel();
@@ -217,15 +230,21 @@ RecordPtr WorkspaceStore::record(std::string_view entityType, std::string_view e
   return readView().record(entityType, entityId);
 }
 
+std::vector<std::string> WorkspaceStore::activeSectionsLocked() const {
+  if (!workspace_) return {};
+  return sectionsOfActivePost(dependencies_.session.activePost(), workspace_->records,
+                              dependencies_.session.deviceId());
+}
+
 std::shared_ptr<const ScopeFilter> WorkspaceStore::scopeFilterLocked() const {
-  const auto post = dependencies_.session.activePost();
-  if (!post || !post->sectionIds || post->sectionIds->empty()) {
+  std::vector<std::string> sections = activeSectionsLocked();
+  if (sections.empty()) {
     scope_.reset();
     return nullptr;
   }
   auto current = std::dynamic_pointer_cast<const SectionScopeFilter>(scope_);
-  if (!current || current->sectionIds() != *post->sectionIds) {
-    scope_ = std::make_shared<SectionScopeFilter>(*post->sectionIds);
+  if (!current || current->sectionIds() != sections) {
+    scope_ = std::make_shared<SectionScopeFilter>(std::move(sections));
   }
   return scope_;
 }
@@ -233,10 +252,10 @@ std::shared_ptr<const ScopeFilter> WorkspaceStore::scopeFilterLocked() const {
 // A post limited to sections changes only what its sections see, and may not move a record
 // out of them (a new student excepted: it joins a class afterwards).
 void WorkspaceStore::checkScopeLocked(const std::vector<RecordChange>& changes) const {
-  const auto post = dependencies_.session.activePost();
-  if (!post || !post->sectionIds || post->sectionIds->empty()) return;
+  const std::vector<std::string> sections = activeSectionsLocked();
+  if (sections.empty()) return;
   const RecordSet& records = workspace_->records;
-  const SectionScope before(*post->sectionIds, records);
+  const SectionScope before(sections, records);
   RecordSet::Editor candidates(records);
   for (const auto& change : changes) {
     const RecordPtr existing = records.find(change.entityType, change.entityId);
@@ -255,7 +274,7 @@ void WorkspaceStore::checkScopeLocked(const std::vector<RecordChange>& changes) 
     candidates.put(candidate);
   }
   const RecordSet after = candidates.finish();
-  const SectionScope scope(*post->sectionIds, after);
+  const SectionScope scope(sections, after);
   for (const auto& change : changes) {
     const bool newStudent =
         change.entityType == "student" && !records.find(change.entityType, change.entityId);
@@ -334,10 +353,9 @@ Json WorkspaceStore::executeCommand(const CommandRequest& request) {
   {
     std::lock_guard lock(mutex_);
     if (!workspace_ || !state_) throw UserError(kNoSchool, "no_school");
-    const auto post = dependencies_.session.activePost();
     auto student = request.payload.find("studentId");
-    if (post && post->sectionIds && !post->sectionIds->empty() &&
-        student != request.payload.end() && student->is_string()) {
+    if (!activeSectionsLocked().empty() && student != request.payload.end() &&
+        student->is_string()) {
       const ReadView view(workspace_->records, state_->failures, scopeFilterLocked());
       if (!view.record("student", student->get<std::string>())) {
         throw UserError("Cet élève est hors du périmètre de votre poste.", "out_of_scope");

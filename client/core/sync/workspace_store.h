@@ -88,6 +88,9 @@ class WorkspaceStore {
 
   // Opens a school: bootstrap (or the local copy), then sends what is pending.
   WorkspacePtr openSchool(const std::string& schoolId, bool forceOnline = false);
+  // Shows the whole local copy of the open school again, after a post was reopened without
+  // the service (marked as loaded from the local copy). Raises when no school is open.
+  WorkspacePtr reopenLocalCopy();
   // Forgets the open school and cancels the retry (sign-out).
   void closeSchool();
   WorkspacePtr workspace() const;
@@ -149,6 +152,8 @@ class WorkspaceStore {
   void notify();
   void dataChanged(const std::string& scope);
 
+  // The sections the active post is limited to (empty: all), see sectionsOfActivePost.
+  std::vector<std::string> activeSectionsLocked() const;
   std::shared_ptr<const ScopeFilter> scopeFilterLocked() const;
   void checkScopeLocked(const std::vector<RecordChange>& changes) const;
   void enqueueCommand(const OutboxEntryPtr& command);
