@@ -19,9 +19,15 @@ std::filesystem::path defaultDataFolder() {
 
 void ensureDataFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  const bool created = std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder, error)) {
     throw UserError(sqlite::kUnavailable, "storage_unavailable");
+  }
+  // The folder holds the session's tokens and the school's records: only its owner may read
+  // it. A folder the user named and made beforehand keeps the permissions they gave it.
+  if (created) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
   }
 }
 

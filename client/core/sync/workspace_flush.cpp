@@ -308,6 +308,12 @@ void WorkspaceStore::pullLocked(ApiClient& client, const std::string& schoolId) 
 }
 
 void WorkspaceStore::recordFlushFailure(const std::exception& error) {
+  // The service no longer holds a post for this session (locked or archived meanwhile): the
+  // post is forgotten here too, as when opening the school, and the post screen follows.
+  if (auto refusal = dynamic_cast<const VantrelApiError*>(&error);
+      refusal && refusal->code() == "post_locked") {
+    dependencies_.session.clearActivePost();
+  }
   bool retry = false;
   {
     std::lock_guard lock(mutex_);

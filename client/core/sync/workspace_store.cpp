@@ -82,6 +82,11 @@ void WorkspaceStore::setOnline(bool online) {
   if (flush) requestBackgroundFlush();
 }
 
+bool WorkspaceStore::awaitingPost() const {
+  std::lock_guard lock(mutex_);
+  return structuralOnly_;
+}
+
 bool WorkspaceStore::online() const {
   std::lock_guard lock(mutex_);
   return browserOnline_ && !serviceUnreachable_;
@@ -167,6 +172,10 @@ WorkspacePtr WorkspaceStore::openSchool(const std::string& schoolId, bool forceO
   if (flush) {
     try {
       flushLocked();
+    } catch (const VantrelApiError& error) {
+      // The school is open; when its changes wait for a post to be chosen, the post screen
+      // follows and they are sent from there.
+      if (error.code() != "post_locked" && !isRetryable(error, !online())) throw;
     } catch (const std::exception& error) {
       if (!isRetryable(error, !online())) throw;
     }

@@ -94,6 +94,9 @@ class WorkspaceStore {
   // Forgets the open school and cancels the retry (sign-out).
   void closeSchool();
   WorkspacePtr workspace() const;
+  // Whether the service asked for a post to be chosen: the workspace then holds only what
+  // choosing one needs (school, years, periods, sections, posts and roles).
+  bool awaitingPost() const;
 
   WorkspacePtr selectYear(const std::string& yearId);
 

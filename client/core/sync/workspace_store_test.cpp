@@ -346,6 +346,7 @@ TEST_F(WorkspaceStoreTest, APostLockedSchoolOpensOnWhatChoosingAPostNeedsEvenOnA
 
   for (auto* name : {"office", "new-desk"}) {
     auto device = name == std::string("office") ? std::move(office) : this->device(name);
+    device->account->postsCleared = 0;  // the office's last pull was refused the same way
     WorkspacePtr workspace = device->store->openSchool(school_);
     EXPECT_TRUE(workspace->loadedFromSnapshot) << name;
     EXPECT_EQ(device->store->record("class", "c1"), nullptr) << name;

@@ -174,6 +174,7 @@ void Workstation::releasePostDeviceAssignments(const std::string& postId) {
   dependencies_.workspace.upsert(std::string(kPostRecordType), postId, data);
   if (thisDevice) setDeviceAssignmentSchool("");
   reloadPostLists();
+  resolveDevicePostAssignment();
 }
 
 void Workstation::releaseCurrentDeviceAssignment() {

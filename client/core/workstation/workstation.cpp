@@ -232,7 +232,10 @@ WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {
 
   clearPostRole();
   WorkspacePtr workspace = dependencies_.workspace.openSchool(schoolId);
-  if (workspace->records.ofType(kPostRecordType).empty()) {
+  // A school that asks for a post to be chosen has posts, even when this device has no copy
+  // of them yet.
+  if (!dependencies_.workspace.awaitingPost() &&
+      workspace->records.ofType(kPostRecordType).empty()) {
     const std::string postId = newUuid(dependencies_.random);
     const SystemRole* role = systemRoleByKey(kDirectionRoleKey);
     workspace = dependencies_.workspace.upsert(
@@ -250,6 +253,7 @@ WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {
              {"provisionedFromLegacyImport", true}});
   }
   reloadPostLists();
+  resolveDevicePostAssignment();
   try {
     refreshRemoteSchools();
   } catch (const std::exception&) {
@@ -348,7 +352,6 @@ void Workstation::reloadPostLists() {
     std::lock_guard lock(mutex_);
     postAccounts_ = std::move(posts);
   }
-  resolveDevicePostAssignment();
   refreshActivePostAuthorization();
 }
 

@@ -143,7 +143,8 @@ class Workstation {
                        const std::string& pin);
   void activateOnline(const std::string& schoolId, const std::string& postId,
                       const std::string& pin);
-  // Rebuilds the post summaries from the records and re-derives the active post.
+  // Rebuilds the post summaries from the records and re-derives the active post (the device
+  // binding is resolved only when a school is opened or its lists are reloaded).
   void reloadPostLists();
   // The open school's identifier, or raises "Aucun établissement n’est ouvert.".
   std::string openSchoolId() const;

@@ -1,0 +1,153 @@
+#include "posts/post_editing.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+#include "access/guards.h"
+#include "access/permissions.h"
+#include "access/roles.h"
+#include "posts/post_summary.h"
+#include "records/accessors.h"
+#include "session/pin_hash.h"
+#include "support/user_error.h"
+
+namespace vantrel {
+namespace {
+
+bool isBlankCodePoint(UChar32 c) {
+  return u_isUWhiteSpace(c) || c == 0xFEFF;
+}
+
+// The text without leading and trailing white space, Unicode blanks (non-breaking space,
+// ideographic space…) included: a label of two non-breaking spaces is no label.
+std::string trimUnicode(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
+  int32_t begin = 0, end = 0;
+  bool seenText = false;
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (isBlankCodePoint(c)) continue;
+    if (!seenText) begin = start;
+    seenText = true;
+    end = i;
+  }
+  return seenText ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+size_t codePointCount(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
+  size_t count = 0;
+  for (int32_t i = 0; i < length; ++count) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+  }
+  return count;
+}
+
+[[noreturn]] void refuse(const char* message, std::string_view code = kInvalidPostCode) {
+  throw UserError(message, std::string(code));
+}
+
+const SchoolRole* roleById(const std::vector<SchoolRole>& roles, std::string_view id) {
+  auto role = std::find_if(roles.begin(), roles.end(),
+                           [&](const SchoolRole& candidate) { return candidate.id == id; });
+  return role != roles.end() ? &*role : nullptr;
+}
+
+std::vector<std::string> cleanSectionIds(const std::vector<std::string>& sectionIds) {
+  std::vector<std::string> clean;
+  for (const std::string& raw : sectionIds) {
+    std::string id = trimUnicode(raw);
+    if (!id.empty() && std::find(clean.begin(), clean.end(), id) == clean.end()) {
+      clean.push_back(std::move(id));
+    }
+  }
+  return clean;
+}
+
+// The value stored under a field's camelCase key, else its snake_case spelling; null is a
+// value, absence is nullptr.
+const Json* storedValue(const Json& data, std::string_view key) {
+  for (const std::string& name : {std::string(key), snakeCase(key)}) {
+    auto it = data.find(name);
+    if (it != data.end()) return &*it;
+  }
+  return nullptr;
+}
+
+// Writes the field under its camelCase key and drops an older snake_case spelling, which
+// readers would otherwise still find behind a null ("pin_hash" behind "pinHash": null would
+// keep a removed PIN).
+void overwrite(Json& data, std::string_view key, Json value) {
+  const std::string snake = snakeCase(key);
+  if (snake != key) data.erase(snake);
+  data[std::string(key)] = std::move(value);
+}
+
+Json printLimitToStore(const PostForm& form, const Json& existing, const SchoolRole& role) {
+  if (role.key == kDirectionRoleKey) return nullptr;
+  const std::optional<int> chosen = form.receiptPrintLimit;
+  const bool validChoice = !chosen || (*chosen >= 1 && *chosen <= 3);
+  if (form.receiptPrintLimitChosen && validChoice) return chosen ? Json(*chosen) : Json();
+  if (const Json* stored = storedValue(existing, "receiptPrintLimit")) return *stored;
+  return 1;
+}
+
+}  // namespace
+
+SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string_view schoolId,
+                         const std::vector<SchoolRole>& roles,
+                         const std::optional<ActivePostContext>& acting, RandomSource& random) {
+  requirePermission(acting, kPostsManage);
+
+  const std::string holderName = trimUnicode(form.holderName);
+  if (codePointCount(holderName) < 2) refuse("Le titulaire du poste est obligatoire.");
+
+  const bool pinTyped = !form.pin.empty();
+  if (pinTyped && !isValidPin(form.pin)) refuse("Le code doit contenir entre 4 et 8 chiffres.");
+
+  const std::string_view status = readPostStatus(form.status);
+  if (status == kPostArchived) requirePermission(acting, kArchivesExecute);
+
+  const std::string label = trimUnicode(form.label);
+  if (codePointCount(label) < 2) refuse("Le nom du poste est obligatoire.");
+
+  const SchoolRole* role = roleById(roles, form.roleId);
+  if (!role) refuse("Rôle introuvable.", "not_found");
+
+  const Json current = existing.is_object() ? existing : Json::object();
+  Json pinHash = nullptr;
+  if (pinTyped) {
+    pinHash = hashPin(form.pin, random);
+  } else if (form.keepCurrentPin) {
+    const Json* stored = storedValue(current, "pinHash");
+    if (stored && stored->is_string() && !stored->get<std::string>().empty()) pinHash = *stored;
+  }
+
+  SavedPost saved;
+  saved.entityId = form.id.empty() ? newUuid(random) : form.id;
+  saved.data = current;
+  Json& data = saved.data;
+  overwrite(data, "id", saved.entityId);
+  overwrite(data, "schoolId", std::string(schoolId));
+  overwrite(data, "label", label);
+  // Never empty here: the holder rule above requires two characters.
+  overwrite(data, "holderName", holderName);
+  overwrite(data, "receiptPrintLimit", printLimitToStore(form, current, *role));
+  overwrite(data, "roleId", role->id);
+  overwrite(data, "roleKey", role->key);
+  overwrite(data, "status", std::string(status));
+  overwrite(data, "sectionIds",
+            role->key == kDirectionRoleKey ? std::vector<std::string>()
+                                           : cleanSectionIds(form.sectionIds));
+  overwrite(data, "pinHash", std::move(pinHash));
+  return saved;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,417 @@
+// The workstation against the real service on loopback: signing up, in and out, refreshing
+// the access token, resetting a password by code, founding and opening a school, choosing,
+// locking and reopening posts online and offline, sections, roles and device binding.
+
+#include "workstation/workstation.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "access/permissions.h"
+#include "api/test_support.h"
+#include "support/user_error.h"
+#include "workstation/device_binding.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPassword = "motdepasse-sûr";
+
+// The machine's clock, moved forward on demand (the service keeps the real time).
+class ShiftedClock final : public Clock {
+ public:
+  int64_t nowMillis() const override { return system_.nowMillis() + shift_.load(); }
+  void shift(int64_t millis) { shift_ += millis; }
+
+ private:
+  SystemClock system_;
+  std::atomic<int64_t> shift_{0};
+};
+
+// The real transport, unless the device is cut off, or the service refuses its pushes.
+class SwitchableTransport final : public Transport {
+ public:
+  HttpResponse send(const HttpRequest& request) override {
+    if (offline) throw NetworkError("Service injoignable.", "cut off for the test");
+    if (refusePushes && request.url.find("/sync/push") != std::string::npos) {
+      return HttpResponse{503, "", {}, R"({"error":{"code":"unavailable","message":"Indisponible."}})"};
+    }
+    return inner_.send(request);
+  }
+  std::atomic<bool> offline{false};
+  std::atomic<bool> refusePushes{false};
+
+ private:
+  HttpTransport inner_;
+};
+
+class NoWait final : public PreparationWaiter {
+ public:
+  void waitMillis(int64_t) override {}
+};
+
+// One device: its own folder, values, service client, session, store and workstation.
+struct Device {
+  Device(const std::string& baseUrl, const std::string& name)
+      : folder(fs::temp_directory_path() /
+               ("vantrel-workstation-" + std::to_string(getpid()) + "-" + name)),
+        offline((fs::remove_all(folder), folder), clock),
+        values(folder),
+        recording(transport),
+        client(recording, baseUrl),
+        session({client, values, processValues, clock, random, {.deviceName = "Vantrel Web"}}),
+        store({offline, values, session, clock, random, timer}),
+        workstation({session, store, values, clock, random, waiter}) {}
+  ~Device() {
+    store.waitForBackgroundSync();
+    fs::remove_all(folder);
+  }
+
+  RecordPtr post(const std::string& label) const {
+    for (const PostSummary& summary : workstation.postSummaries(false)) {
+      if (summary.label == label) return store.record("post_account", summary.id);
+    }
+    return nullptr;
+  }
+  std::string postId(const std::string& label) const {
+    RecordPtr record = post(label);
+    return record ? std::string(record->entityId()) : std::string();
+  }
+  Json data(const std::string& type, const std::string& id) const {
+    RecordPtr record = store.record(type, id);
+    return record ? record->parsedData() : Json();
+  }
+  bool requested(const std::string& path) const {
+    for (const HttpRequest& request : recording.requests()) {
+      if (request.url.find(path) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  fs::path folder;
+  ShiftedClock clock;
+  OfflineStateStore offline;
+  LocalValues values;
+  SessionValues processValues;
+  SwitchableTransport transport;
+  RecordingTransportForTest recording;
+  ApiClient client;
+  SystemRandom random;
+  ManualRetryTimerForTest timer;
+  NoWait waiter;
+  AccountSession session;
+  WorkspaceStore store;
+  Workstation workstation;
+};
+
+template <typename Call>
+std::string messageOf(Call call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+class WorkstationTest : public ::testing::Test {
+ protected:
+  // Signs up the Direction's account on `device`, founds a school and opens it with its
+  // "Direction initiale" post active.
+  std::string foundSchool(Device& device) {
+    device.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+    const std::string schoolId =
+        device.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+    device.workstation.openRemoteSchool(choiceOf(device, schoolId));
+    device.workstation.selectPostRole("direction", device.postId("Direction initiale"), "");
+    return schoolId;
+  }
+
+  static Json choiceOf(Device& device, const std::string& schoolId) {
+    for (const Json& choice : device.workstation.refreshRemoteSchools()) {
+      if (choice.value("schoolId", "") == schoolId) return choice;
+    }
+    throw std::runtime_error("school not listed: " + schoolId);
+  }
+
+  // The 6-digit code of the last reset message the service left in its outbox folder.
+  std::string lastResetCode() {
+    std::string code;
+    for (const auto& file : fs::directory_iterator(service_.dataFolder() / "outbox")) {
+      std::ifstream in(file.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      text = std::regex_replace(text, std::regex("=\r?\n"), "");  // quoted-printable soft breaks
+      std::smatch match;
+      if (std::regex_search(text, match, std::regex("est : ([0-9]{6})"))) code = match[1];
+    }
+    return code;
+  }
+
+  PostForm secretariatForm(const std::string& pin, std::vector<std::string> sections = {}) {
+    PostForm form;
+    form.label = "Secrétariat";
+    form.holderName = "Mme ADJOVI";
+    form.roleId = "role-administration";
+    form.pin = pin;
+    form.sectionIds = std::move(sections);
+    return form;
+  }
+
+  LoopbackServiceForTest service_;
+};
+
+TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
+  Device device(service_.baseUrl(), "account");
+  Workstation& ws = device.workstation;
+  ws.registerWeb({"  Aïcha ", " HOUNKPÈ", "  Direction@Ecole.BJ ", kPassword});
+  WorkstationState state = ws.state();
+  EXPECT_TRUE(state.webAuthenticated);
+  EXPECT_EQ(state.currentUserName, "HOUNKPÈ Aïcha");
+  EXPECT_EQ(state.currentUserInitials, "HA");
+
+  ws.logoutWeb();
+  EXPECT_FALSE(ws.state().webAuthenticated);
+  EXPECT_EQ(messageOf([&] { ws.refreshRemoteSchools(); }),
+            "Connectez-vous pour accéder à vos établissements.");
+
+  ws.loginWeb(" DIRECTION@ecole.bj ", kPassword);
+  EXPECT_EQ(ws.state().currentUserName, "HOUNKPÈ Aïcha");
+  EXPECT_TRUE(device.requested("/schools"));
+
+  // Within 30 s of the access token's expiry, the next call refreshes it first.
+  ws.refreshRemoteSchools();
+  EXPECT_FALSE(device.requested("/auth/refresh"));
+  device.recording.clear();
+  device.clock.shift(15 * 60 * 1000 - 20 * 1000);
+  ws.refreshRemoteSchools();
+  ASSERT_GE(device.recording.requests().size(), 2u);
+  EXPECT_NE(device.recording.requests()[0].url.find("/auth/refresh"), std::string::npos);
+  EXPECT_NE(device.recording.requests()[1].url.find("/schools"), std::string::npos);
+
+  // Another launch on the same folder takes the session up again.
+  {
+    SessionValues process;
+    AccountSession again({device.client, device.values, process, device.clock, device.random, {}});
+    EXPECT_TRUE(again.restoreSession());
+    EXPECT_EQ(again.accountName(), "HOUNKPÈ Aïcha");
+  }
+
+  ws.requestWebPasswordReset("direction@ecole.bj");
+  const std::string code = lastResetCode();
+  ASSERT_EQ(code.size(), 6u);
+  const std::string wrong = code == "000000" ? "000001" : "000000";
+  EXPECT_EQ(messageOf([&] { ws.resetWebPassword("direction@ecole.bj", wrong, "nouveau-mdp-2027"); }),
+            "Code invalide ou expiré. Demandez un nouveau code.");
+  ws.resetWebPassword("direction@ecole.bj", code, "nouveau-mdp-2027");
+  ws.logoutWeb();
+  EXPECT_NE(messageOf([&] { ws.loginWeb("direction@ecole.bj", kPassword); }), "");
+  ws.loginWeb("direction@ecole.bj", "nouveau-mdp-2027");
+  EXPECT_TRUE(ws.state().webAuthenticated);
+}
+
+TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
+  Device first(service_.baseUrl(), "first");
+  first.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  const std::string schoolId =
+      first.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+  EXPECT_EQ(first.workstation.state().activeSchoolId, schoolId);
+  EXPECT_TRUE(first.workstation.postSummaries(false).empty());
+
+  first.workstation.openRemoteSchool(choiceOf(first, schoolId));
+  first.workstation.openRemoteSchool(choiceOf(first, schoolId));
+  first.store.waitForBackgroundSync();
+  const std::vector<PostSummary> posts = first.workstation.postSummaries(false);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].label, "Direction initiale");
+  EXPECT_EQ(posts[0].roleKey, "direction");
+  EXPECT_EQ(first.data("post_account", posts[0].id)["provisionedFromLegacyImport"], true);
+  const WorkstationState state = first.workstation.state();
+  ASSERT_EQ(state.schools.size(), 1u);
+  EXPECT_TRUE(state.schools[0].active);
+  EXPECT_EQ(state.postRoleLabel, "Poste à choisir");
+
+  // Another device of the account finds that post and creates none.
+  Device second(service_.baseUrl(), "second");
+  second.workstation.loginWeb("direction@ecole.bj", kPassword);
+  second.workstation.openRemoteSchool(choiceOf(second, schoolId));
+  EXPECT_TRUE(second.store.awaitingPost());
+  EXPECT_EQ(second.workstation.refreshPostChoices().size(), 1u);
+}
+
+TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffline) {
+  Device device(service_.baseUrl(), "posts");
+  Workstation& ws = device.workstation;
+  const std::string schoolId = foundSchool(device);
+  WorkstationState state = ws.state();
+  EXPECT_EQ(state.postRole, "direction");
+  EXPECT_EQ(state.postRoleLabel, "Direction initiale");
+  EXPECT_EQ(state.postPermissions.size(), permissionCatalog().size());
+  EXPECT_EQ(state.deviceAssignmentSchoolId, "");
+
+  const std::string secretariat = ws.savePost(secretariatForm("4821"));
+  const std::string direction = device.postId("Direction initiale");
+  device.store.flushPending();
+  ws.lockPostSession();
+  EXPECT_EQ(ws.state().postRole, "");
+
+  // The post screen's list comes from the service.
+  const std::vector<PostSummary> choices = orderForPostChoice(ws.refreshPostChoices());
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[1].label, "Secrétariat");
+  EXPECT_TRUE(choices[1].hasPin);
+
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("accounting", secretariat, "4821"); }),
+            "Ce poste n’est pas actif ou son rôle est invalide.");
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, "1111"); }),
+            "Code d’accès incorrect.");
+  EXPECT_EQ(ws.state().postRole, "");
+  ws.selectPostRole("administration", secretariat, "4821");
+  state = ws.state();
+  EXPECT_EQ(state.postRole, "administration");
+  EXPECT_EQ(state.postPermissions, defaultGrants("administration"));
+  // A secretariat post binds the device to its school.
+  EXPECT_EQ(state.deviceAssignmentSchoolId, schoolId);
+  EXPECT_TRUE(state.isDeviceSchoolLocked);
+  EXPECT_EQ(messageOf([&] { ws.openRemoteSchool({{"schoolId", "autre"}, {"state", "ready"}}); }),
+            "Cet appareil est verrouillé sur son école. La Direction doit d’abord le libérer.");
+  EXPECT_EQ(messageOf([&] { ws.savePost(secretariatForm("")); }),
+            "Cette action nécessite l’autorisation de la Direction.");
+
+  // Cut off from the service: only the last post verified online reopens, with its PIN.
+  device.transport.offline = true;
+  ws.clearPostRole();
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, "0000"); }),
+            "Code d’accès incorrect.");
+  ws.selectPostRole("administration", secretariat, "4821");
+  EXPECT_EQ(ws.state().postRole, "administration");
+  EXPECT_TRUE(device.store.workspace()->loadedFromSnapshot);
+  ws.clearPostRole();
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", direction, ""); }),
+            "Connectez-vous pour changer de poste. Seul le dernier poste vérifié peut être "
+            "rouvert hors connexion.");
+  EXPECT_EQ(ws.state().postRole, "");
+
+  // Back online, the Direction's post frees the device from its school.
+  device.transport.offline = false;
+  device.store.setOnline(true);
+  ws.selectPostRole("direction", direction, "");
+  EXPECT_EQ(ws.state().deviceAssignmentSchoolId, "");
+  EXPECT_FALSE(ws.state().isDeviceSchoolLocked);
+}
+
+TEST_F(WorkstationTest, PendingChangesMustBeSentBeforeAnotherPostOpens) {
+  Device device(service_.baseUrl(), "pending");
+  Workstation& ws = device.workstation;
+  foundSchool(device);
+  const std::string secretariat = ws.savePost(secretariatForm(""));
+  device.store.flushPending();
+
+  device.transport.refusePushes = true;
+  device.store.upsert("subject", "subject-maths", {{"name", "Mathématiques"}});
+  ws.refreshPostChoices();
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, ""); }),
+            "Synchronisez les opérations en attente avant de changer de poste.");
+  EXPECT_EQ(ws.state().postRole, "");  // a failed activation leaves no active post
+
+  device.transport.refusePushes = false;
+  ws.selectPostRole("administration", secretariat, "");
+  EXPECT_EQ(ws.state().postRole, "administration");
+  EXPECT_EQ(device.store.counters().pending, 0);
+}
+
+TEST_F(WorkstationTest, SectionsGrantsAndPostStatusFollowTheDirectionsChanges) {
+  Device office(service_.baseUrl(), "office");
+  Workstation& direction = office.workstation;
+  const std::string schoolId = foundSchool(office);
+  office.store.mutate({
+      {"grading_profile", "gp-A", "upsert", {{"name", "Primaire"}}},
+      {"grading_profile", "gp-B", "upsert", {{"name", "Secondaire général"}}},
+      {"class", "class-A", "upsert", {{"name", "CM2"}, {"gradingProfileId", "gp-A"}}},
+      {"class", "class-B", "upsert", {{"name", "6e"}, {"gradingProfileId", "gp-B"}}},
+  });
+  const std::string secretariat = direction.savePost(secretariatForm("", {"gp-A"}));
+  office.store.flushPending();
+
+  Device desk(service_.baseUrl(), "desk");
+  Workstation& ws = desk.workstation;
+  ws.loginWeb("direction@ecole.bj", kPassword);
+  ws.openRemoteSchool(choiceOf(desk, schoolId));  // a post must be chosen first
+  ws.refreshPostChoices();
+  ws.selectPostRole("administration", secretariat, "");
+  EXPECT_EQ(ws.state().postSectionIds, std::vector<std::string>{"gp-A"});
+  const auto classes = desk.store.records("class");
+  ASSERT_EQ(classes.size(), 1u);
+  EXPECT_EQ(classes[0]->entityId(), "class-A");
+  EXPECT_EQ(messageOf([&] {
+              desk.store.upsert("class", "class-A", {{"name", "CM2"}, {"gradingProfileId", "gp-B"}});
+            }),
+            "Cette modification sort du périmètre de votre poste.");
+
+  // New grants reach the open post with the next sync.
+  direction.saveRolePermissions("role-administration", {"classes.read", "students.read"});
+  office.store.flushPending();
+  desk.store.flushPending();
+  EXPECT_EQ(ws.state().postPermissions, (std::vector<std::string>{"students.read", "classes.read"}));
+
+  // A post the Direction locks closes on the device that had it open.
+  PostForm locked = secretariatForm("", {"gp-A"});
+  locked.id = secretariat;
+  locked.status = "locked";
+  direction.savePost(locked);
+  office.store.flushPending();
+  EXPECT_EQ(messageOf([&] { desk.store.flushPending(); }),
+            "Choisissez votre poste de travail pour ouvrir l’établissement.");
+  EXPECT_EQ(ws.state().postRole, "");
+}
+
+TEST_F(WorkstationTest, RolesAndDeviceReleaseAreTheDirectionsAlone) {
+  Device device(service_.baseUrl(), "roles");
+  Workstation& ws = device.workstation;
+  const std::string schoolId = foundSchool(device);
+
+  const std::string roleId = ws.createCustomRole("Surveillant général", "role-administration");
+  EXPECT_EQ(messageOf([&] { ws.createCustomRole("surveillant GÉNÉRAL", "role-grades"); }),
+            "Un rôle porte déjà ce nom.");
+  const auto roles = ws.roles();
+  ASSERT_EQ(roles.size(), 5u);
+  EXPECT_EQ(roles[4].id, roleId);
+  EXPECT_EQ(roles[4].permissions, defaultGrants("administration"));
+
+  // A post bound to this device (set by hand: no screen binds devices yet).
+  const std::string guard = ws.savePost([&] {
+    PostForm form = secretariatForm("");
+    form.label = "Surveillance";
+    form.roleId = roleId;
+    return form;
+  }());
+  Json data = device.data("post_account", guard);
+  data["assignedDeviceIds"] = {device.session.deviceId()};
+  device.store.upsert("post_account", guard, data);
+  ws.resolveDevicePostAssignment();
+  WorkstationState state = ws.state();
+  EXPECT_EQ(state.deviceAssignmentPostId, guard);
+  EXPECT_EQ(state.deviceAssignmentSchoolId, schoolId);
+  EXPECT_FALSE(state.isDeviceSchoolLocked);  // the Direction's post is active
+
+  ws.releasePostDeviceAssignments(guard);
+  EXPECT_EQ(device.data("post_account", guard)["assignedDeviceIds"], Json::array());
+  EXPECT_TRUE(device.data("post_account", guard).contains("lastDeviceReleaseAt"));
+  state = ws.state();
+  EXPECT_EQ(state.deviceAssignmentSchoolId, "");
+  EXPECT_EQ(state.deviceAssignmentPostId, "");
+
+  device.store.upsert("post_account", guard, data);
+  ws.releaseCurrentDeviceAssignment();
+  EXPECT_EQ(ws.state().postRole, "");
+  EXPECT_EQ(messageOf([&] { ws.releasePostDeviceAssignments(guard); }),
+            "Cette action nécessite l’autorisation de la Direction.");
+}
+
+}  // namespace
+}  // namespace vantrel
