@@ -1,8 +1,5 @@
 #include "posts/post_editing.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 
 #include "access/guards.h"
@@ -11,44 +8,11 @@
 #include "posts/post_summary.h"
 #include "records/accessors.h"
 #include "session/pin_hash.h"
+#include "support/text.h"
 #include "support/user_error.h"
 
 namespace vantrel {
 namespace {
-
-bool isBlankCodePoint(UChar32 c) {
-  return u_isUWhiteSpace(c) || c == 0xFEFF;
-}
-
-// The text without leading and trailing white space, Unicode blanks (non-breaking space,
-// ideographic space…) included: a label of two non-breaking spaces is no label.
-std::string trimUnicode(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(text.size());
-  int32_t begin = 0, end = 0;
-  bool seenText = false;
-  for (int32_t i = 0; i < length;) {
-    const int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (isBlankCodePoint(c)) continue;
-    if (!seenText) begin = start;
-    seenText = true;
-    end = i;
-  }
-  return seenText ? std::string(text.substr(begin, end - begin)) : std::string();
-}
-
-size_t codePointCount(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(text.size());
-  size_t count = 0;
-  for (int32_t i = 0; i < length; ++count) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-  }
-  return count;
-}
 
 [[noreturn]] void refuse(const char* message, std::string_view code = kInvalidPostCode) {
   throw UserError(message, std::string(code));
@@ -63,7 +27,7 @@ const SchoolRole* roleById(const std::vector<SchoolRole>& roles, std::string_vie
 std::vector<std::string> cleanSectionIds(const std::vector<std::string>& sectionIds) {
   std::vector<std::string> clean;
   for (const std::string& raw : sectionIds) {
-    std::string id = trimUnicode(raw);
+    std::string id = trimmed(raw);
     if (!id.empty() && std::find(clean.begin(), clean.end(), id) == clean.end()) {
       clean.push_back(std::move(id));
     }
@@ -106,8 +70,8 @@ SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string
                          const std::optional<ActivePostContext>& acting, RandomSource& random) {
   requirePermission(acting, kPostsManage);
 
-  const std::string holderName = trimUnicode(form.holderName);
-  if (codePointCount(holderName) < 2) refuse("Le titulaire du poste est obligatoire.");
+  const std::string holderName = trimmed(form.holderName);
+  if (characterCount(holderName) < 2) refuse("Le titulaire du poste est obligatoire.");
 
   const bool pinTyped = !form.pin.empty();
   if (pinTyped && !isValidPin(form.pin)) refuse("Le code doit contenir entre 4 et 8 chiffres.");
@@ -115,8 +79,8 @@ SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string
   const std::string_view status = readPostStatus(form.status);
   if (status == kPostArchived) requirePermission(acting, kArchivesExecute);
 
-  const std::string label = trimUnicode(form.label);
-  if (codePointCount(label) < 2) refuse("Le nom du poste est obligatoire.");
+  const std::string label = trimmed(form.label);
+  if (characterCount(label) < 2) refuse("Le nom du poste est obligatoire.");
 
   const SchoolRole* role = roleById(roles, form.roleId);
   if (!role) refuse("Rôle introuvable.", "not_found");

@@ -7,18 +7,12 @@
 #include "access/roles.h"
 #include "records/accessors.h"
 #include "support/french_text.h"
+#include "support/text.h"
 
 namespace vantrel {
 namespace {
 
 constexpr std::string_view kGradingProfileType = "grading_profile";
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // The value stored under the camelCase key, else its snake_case spelling; null counts as a
 // value (it means something for the print limit), absence as nullptr.

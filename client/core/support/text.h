@@ -6,8 +6,9 @@
 
 namespace vantrel {
 
-// The text without the blanks around it: ASCII white space and the no-break spaces
-// (U+00A0, U+202F) and byte-order mark (U+FEFF) a pasted text may carry.
+// The text without the blanks around it: every Unicode white space (no-break spaces
+// included, so that a label of two no-break spaces is no label) and the byte-order mark a
+// pasted text may carry.
 std::string trimmed(std::string_view text);
 
 // The number of characters (Unicode code points) of a UTF-8 text: "Éa" has 2.

@@ -202,6 +202,15 @@ TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
     EXPECT_EQ(again.accountName(), "HOUNKPÈ Aïcha");
   }
 
+  // The account settings: read, changed, and the session's name follows.
+  EXPECT_EQ(device.session.getAccount()["email"], "direction@ecole.bj");
+  const Json changed = device.session.updateAccount({.firstName = "Aïcha Bénédicte",
+                                                     .lastName = "HOUNKPÈ",
+                                                     .email = "direction@ecole.bj",
+                                                     .currentPassword = kPassword});
+  EXPECT_EQ(changed["firstName"], "Aïcha Bénédicte");
+  EXPECT_EQ(ws.state().currentUserName, "HOUNKPÈ Aïcha Bénédicte");
+
   ws.requestWebPasswordReset("direction@ecole.bj");
   const std::string code = lastResetCode();
   ASSERT_EQ(code.size(), 6u);
@@ -235,6 +244,15 @@ TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   ASSERT_EQ(state.schools.size(), 1u);
   EXPECT_TRUE(state.schools[0].active);
   EXPECT_EQ(state.postRoleLabel, "Poste à choisir");
+
+  // This service has no older-version schools: its refusal stops the preparation at once.
+  EXPECT_EQ(messageOf([&] {
+              first.workstation.openRemoteSchool({{"legacySchoolId", "v1-42"}, {"state", "legacy"}});
+            }),
+            "Aucune version antérieure n’est à préparer sur ce service : les établissements y "
+            "sont déjà prêts.");
+  EXPECT_EQ(messageOf([&] { first.workstation.openRemoteSchool({{"state", "legacy"}}); }),
+            "Cette école ne dispose pas d’une source V1.");
 
   // Another device of the account finds that post and creates none.
   Device second(service_.baseUrl(), "second");
