@@ -1,0 +1,54 @@
+#pragma once
+// The application: everything the core holds for one running program, built once from its
+// data folder and the service's address. The interface reaches it through the RPC methods
+// (host/rpc/), the desktop window and the tests call it directly.
+//
+// Owns, in this order of construction: the persistent values and the process values, the
+// account's offline state store, the service client (HTTP transport), the account session,
+// the workspace store with its retry timer, the workstation and the app sync state.
+// Notifications of the core are passed to `onEvent` as ("vantrel-sync-state", detail) and
+// ("vantrel:data-changed", {"scope": …}), from the core's threads.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+class AccountSession;
+class AppSyncState;
+class WorkspaceStore;
+class Workstation;
+
+struct ApplicationOptions {
+  std::filesystem::path dataFolder;
+  std::string serviceUrl;  // the service's base address (see normalizeBaseUrl)
+  // "Vantrel Web" and "web" unless the host says otherwise (sent with sign-in).
+  std::string deviceName = "Vantrel Web";
+  std::string platform;
+};
+
+class Application {
+ public:
+  using EventSink = std::function<void(const std::string& event, const Json& data)>;
+
+  // Raises UserError when the data folder cannot be used.
+  Application(ApplicationOptions options, EventSink onEvent);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  AccountSession& session();
+  WorkspaceStore& workspace();
+  Workstation& workstation();
+  AppSyncState& syncState();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace vantrel
