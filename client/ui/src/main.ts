@@ -1,0 +1,32 @@
+// Boot: visual preferences, chunk-load recovery, the application with its store, router and
+// error path, the core's event stream, then the mount on #app.
+import '@fontsource/source-sans-3/latin-400.css'
+import '@fontsource/source-sans-3/latin-600.css'
+import '@fontsource/source-sans-3/latin-700.css'
+import './styles/base.css'
+
+import { createPinia } from 'pinia'
+import { createApp } from 'vue'
+import App from './App.vue'
+import { installChunkRecovery } from './boot/chunkRecovery'
+import { applyVisualPreferences } from './boot/visualPreferences'
+import { connectCoreEvents } from './core/events'
+import { installErrorReporting, reportError } from './feedback/errors'
+import { createAppRouter } from './router'
+import { useAppStore } from './stores/app'
+
+applyVisualPreferences()
+
+const app = createApp(App)
+const pinia = createPinia()
+app.use(pinia)
+installErrorReporting(app)
+
+const router = createAppRouter()
+installChunkRecovery(router)
+app.use(router)
+
+useAppStore(pinia).listenToCoreEvents(window, reportError)
+connectCoreEvents()
+
+app.mount('#app')

@@ -1,0 +1,19 @@
+// The router: history mode over the route table, guarded by the core.
+import { createRouter, createWebHistory, type Router } from 'vue-router'
+import { routesApi } from '../api/routes'
+import { reportError } from '../feedback/errors'
+import { useAppStore } from '../stores/app'
+import { createRouteGuard } from './guard'
+import { routes } from './routes'
+
+export function createAppRouter(): Router {
+  const router = createRouter({ history: createWebHistory(), routes })
+  router.beforeEach(
+    createRouteGuard({
+      restoreSession: () => useAppStore().restore(),
+      guard: routesApi.guard,
+      report: reportError,
+    }),
+  )
+  return router
+}

@@ -1,0 +1,67 @@
+// The route table of the screens that exist. Paths without a screen yet fall to the
+// "Page introuvable" view; where a signed-in user may go is the core's decision (guard.ts).
+
+import type { RouteRecordRaw } from 'vue-router'
+
+declare module 'vue-router' {
+  interface RouteMeta {
+    /** Identifier of the screen in the screen catalog. */
+    screenId?: string
+    /** Which navigation the shell shows for the screen. */
+    department?: 'direction' | 'administration' | 'pedagogy' | 'finance' | 'configuration'
+  }
+}
+
+export const routes: RouteRecordRaw[] = [
+  { path: '/', redirect: '/launch' },
+  {
+    path: '/launch',
+    name: 'launch',
+    component: () => import('../screens/entry/LaunchPage.vue'),
+    meta: { screenId: 'SYS-001' },
+  },
+  {
+    path: '/welcome',
+    name: 'welcome',
+    component: () => import('../screens/entry/WelcomePage.vue'),
+    meta: { screenId: 'SYS-002' },
+  },
+  {
+    path: '/start',
+    name: 'start',
+    component: () => import('../screens/entry/StartPage.vue'),
+    meta: { screenId: 'SYS-003' },
+  },
+  {
+    path: '/login',
+    name: 'web-login',
+    component: () => import('../screens/entry/WebLoginPage.vue'),
+    meta: { screenId: 'AUTH-WEB-001' },
+  },
+  { path: '/activate', redirect: '/launch' },
+  { path: '/bootstrap', redirect: '/start' },
+  {
+    path: '/poste',
+    name: 'post-select',
+    component: () => import('../screens/entry/PostSelectPage.vue'),
+    meta: { screenId: 'AUTH-001' },
+  },
+  {
+    path: '/app',
+    component: () => import('../screens/shell/AppShell.vue'),
+    children: [
+      { path: '', redirect: '/app/departments' },
+      {
+        path: 'departments',
+        name: 'departments',
+        component: () => import('../screens/shell/DepartmentsLauncher.vue'),
+        meta: { screenId: 'GLB-001' },
+      },
+    ],
+  },
+  {
+    path: '/:pathMatch(.*)*',
+    name: 'not-found',
+    component: () => import('../screens/NotFoundPage.vue'),
+  },
+]

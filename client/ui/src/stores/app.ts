@@ -1,0 +1,86 @@
+// The application store: the core's AppState (session, schools, open school, active post, sync
+// snapshot) as the last answer of the core left it. Every action asks the core and keeps the
+// state it returns; nothing here decides a rule. Screens read the getters and call the actions.
+
+import { defineStore } from 'pinia'
+import { computed, shallowRef } from 'vue'
+import { appApi } from '../api/app'
+import { postsApi } from '../api/posts'
+import { schoolsApi } from '../api/schools'
+import { sessionApi } from '../api/session'
+import { DATA_CHANGED_EVENT, SYNC_STATE_EVENT } from '../core/events'
+import type { AppState, PostChoice, RegistrationForm, SchoolEntry } from '../core/types'
+
+export const useAppStore = defineStore('app', () => {
+  const state = shallowRef<AppState | null>(null)
+
+  const workstation = computed(() => state.value?.workstation ?? null)
+  const sync = computed(() => state.value?.sync ?? null)
+  const signedIn = computed(() => workstation.value?.webAuthenticated ?? false)
+  const schools = computed<SchoolEntry[]>(() => workstation.value?.schools ?? [])
+  const activeSchool = computed<SchoolEntry | null>(() => {
+    const id = workstation.value?.activeSchoolId ?? ''
+    return id === '' ? null : (schools.value.find((school) => school.id === id) ?? null)
+  })
+  const isDeviceSchoolLocked = computed(() => workstation.value?.isDeviceSchoolLocked ?? false)
+  const online = computed(() => sync.value?.online ?? false)
+
+  function keep(next: AppState): AppState {
+    state.value = next
+    return next
+  }
+
+  let refreshing: Promise<AppState> | null = null
+  /** Re-reads the state; calls made while one is running share its answer. */
+  function refresh(): Promise<AppState> {
+    refreshing ??= appApi
+      .state()
+      .then(keep)
+      .finally(() => {
+        refreshing = null
+      })
+    return refreshing
+  }
+
+  /**
+   * Keeps the state current when the core announces a change. Returns the function that stops
+   * listening. A failed re-read goes to `report`.
+   */
+  function listenToCoreEvents(target: EventTarget, report: (error: unknown) => void): () => void {
+    const onEvent = () => {
+      refresh().catch(report)
+    }
+    target.addEventListener(SYNC_STATE_EVENT, onEvent)
+    target.addEventListener(DATA_CHANGED_EVENT, onEvent)
+    return () => {
+      target.removeEventListener(SYNC_STATE_EVENT, onEvent)
+      target.removeEventListener(DATA_CHANGED_EVENT, onEvent)
+    }
+  }
+
+  return {
+    state,
+    workstation,
+    sync,
+    signedIn,
+    schools,
+    activeSchool,
+    isDeviceSchoolLocked,
+    online,
+    refresh,
+    listenToCoreEvents,
+    restore: async () => keep(await sessionApi.restore()),
+    login: async (identifier: string, password: string) =>
+      keep(await sessionApi.login(identifier, password)),
+    register: async (form: RegistrationForm) => keep(await sessionApi.register(form)),
+    requestPasswordReset: (email: string) => sessionApi.requestPasswordReset(email),
+    resetPassword: (email: string, code: string, password: string) =>
+      sessionApi.resetPassword(email, code, password),
+    logout: async () => keep(await sessionApi.logout()),
+    refreshSchools: async () => keep(await schoolsApi.refresh()),
+    openSchool: async (schoolId: string) => keep(await schoolsApi.open(schoolId)),
+    selectPost: async (post: PostChoice, pin: string) =>
+      keep(await postsApi.select(post.role_key, post.id, pin)),
+    clearPost: async () => keep(await postsApi.clear()),
+  }
+})
