@@ -1,0 +1,90 @@
+#include "application.h"
+
+#include "api/api_client.h"
+#include "api/http_transport.h"
+#include "session/account_session.h"
+#include "session/school_preparation.h"
+#include "store/local_values.h"
+#include "store/offline_state_store.h"
+#include "support/clock.h"
+#include "support/random.h"
+#include "sync/app_sync_state.h"
+#include "sync/retry_timer.h"
+#include "sync/sync_events.h"
+#include "sync/workspace_store.h"
+#include "workstation/workstation.h"
+
+namespace vantrel {
+
+struct Application::Parts {
+  Parts(ApplicationOptions options, EventSink sink)
+      : onEvent(std::move(sink)),
+        localValues(options.dataFolder),
+        offline(options.dataFolder, clock),
+        client(transport, options.serviceUrl),
+        session(
+            {client, localValues, sessionValues, clock, random,
+             DeviceDescriptor{
+                 .deviceId = "", .deviceName = options.deviceName, .platform = options.platform}}) {
+    store = std::make_unique<WorkspaceStore>(
+        WorkspaceStore::Dependencies{offline, localValues, session, clock, random, retryTimer});
+    store->addListener(SyncListener{
+        .syncState =
+            [this](const SyncStateEvent& event) {
+              if (onEvent) onEvent("vantrel-sync-state", toJson(event));
+            },
+        .dataChanged =
+            [this](const std::string& scope) {
+              if (onEvent) onEvent("vantrel:data-changed", Json{{"scope", scope}});
+            },
+    });
+    workstation = std::make_unique<Workstation>(
+        Workstation::Dependencies{session, *store, localValues, clock, random, waiter});
+    syncState = std::make_unique<AppSyncState>(*store);
+  }
+
+  // The store's background thread calls its listeners (the workstation's, the sync state's
+  // and the one above) until the store is gone, and the sync state's listener does not
+  // unregister: the workstation goes first (it unlinks itself), then the store, and only
+  // then the sync state. Everything the store uses is declared before it and outlives it.
+  ~Parts() {
+    workstation.reset();
+    store.reset();
+    syncState.reset();
+  }
+
+  EventSink onEvent;
+  SystemClock clock;
+  SystemRandom random;
+  LocalValues localValues;
+  SessionValues sessionValues;
+  OfflineStateStore offline;
+  HttpTransport transport;
+  ApiClient client;
+  AccountSession session;
+  ThreadRetryTimer retryTimer;
+  std::unique_ptr<WorkspaceStore> store;
+  SleepingPreparationWaiter waiter;
+  std::unique_ptr<Workstation> workstation;
+  std::unique_ptr<AppSyncState> syncState;
+};
+
+Application::Application(ApplicationOptions options, EventSink onEvent)
+    : parts_(std::make_unique<Parts>(std::move(options), std::move(onEvent))) {}
+
+Application::~Application() = default;
+
+AccountSession& Application::session() {
+  return parts_->session;
+}
+WorkspaceStore& Application::workspace() {
+  return *parts_->store;
+}
+Workstation& Application::workstation() {
+  return *parts_->workstation;
+}
+AppSyncState& Application::syncState() {
+  return *parts_->syncState;
+}
+
+}  // namespace vantrel

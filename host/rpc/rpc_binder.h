@@ -12,9 +12,11 @@
 //
 // Thread-safe once every method is added: calls may run on several threads at once.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/json.h"
 
@@ -52,6 +54,7 @@ struct InvalidParams {
 // of the wrong type.
 std::string textParam(const Json& params, const char* name);
 std::string textParam(const Json& params, const char* name, const std::string& fallback);
+bool boolParam(const Json& params, const char* name);
 bool boolParam(const Json& params, const char* name, bool fallback);
 int64_t integerParam(const Json& params, const char* name);
 std::vector<std::string> textListParam(const Json& params, const char* name);

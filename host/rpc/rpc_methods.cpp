@@ -1,0 +1,327 @@
+#include "rpc/rpc_methods.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "access/permissions.h"
+#include "access/role_matrix.h"
+#include "access/roles.h"
+#include "posts/post_editing.h"
+#include "posts/post_summary.h"
+#include "routing/route_access.h"
+#include "routing/route_guard.h"
+#include "routing/route_table.h"
+#include "session/account_session.h"
+#include "support/user_error.h"
+#include "sync/app_sync_state.h"
+#include "sync/workspace_store.h"
+#include "workstation/workstation.h"
+
+namespace vantrel {
+namespace {
+
+Json optionalText(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+Json syncSnapshot(Application& app) {
+  const AppSyncSnapshot snapshot = app.syncState().snapshot();
+  Json notices = Json::array();
+  for (const SyncNotice& notice : syncNotices(snapshot)) {
+    notices.push_back({{"title", notice.title}, {"text", notice.text}});
+  }
+  return Json{{"online", snapshot.online},
+              {"state", syncStateName(snapshot.syncState)},
+              {"label", syncLabel(snapshot)},
+              {"pending", snapshot.pendingSync},
+              {"conflicts", snapshot.conflicts},
+              {"failures", snapshot.failures},
+              {"lastSyncedAt", optionalText(snapshot.lastSyncedAt)},
+              {"lastSyncError", optionalText(app.workspace().counters().lastSyncError)},
+              {"notices", std::move(notices)}};
+}
+
+Json appState(Application& app) {
+  return Json{{"workstation", toJson(app.workstation().state())}, {"sync", syncSnapshot(app)}};
+}
+
+template <typename Item, typename Encode>
+Json listOf(const std::vector<Item>& items, Encode encode) {
+  Json list = Json::array();
+  for (const Item& item : items) list.push_back(encode(item));
+  return list;
+}
+
+Json encodePost(const PostSummary& post) {
+  return toJson(post);
+}
+
+// A post card of the post choice screen.
+Json encodePostChoice(const PostSummary& post) {
+  Json card = toJson(post);
+  card["description"] = std::string(roleDescription(post.roleKey));
+  card["scopeText"] = postScopeText(post);
+  return card;
+}
+
+// The service's account, without what the screens have no use for.
+Json encodeAccount(const Json& account) {
+  return Json{{"firstName", account.value("firstName", "")},
+              {"lastName", account.value("lastName", "")},
+              {"email", account.value("email", "")},
+              {"displayName", account.value("displayName", "")}};
+}
+
+Json encodeRole(const SchoolRole& role) {
+  return Json{{"id", role.id},
+              {"key", role.key},
+              {"label", role.label},
+              {"isSystem", role.isSystem},
+              {"permissions", role.permissions}};
+}
+
+Json permissionCatalogJson() {
+  Json catalog = Json::array();
+  for (std::string_view key : permissionCatalog()) {
+    const std::string_view domain = permissionDomain(key);
+    catalog.push_back({{"key", std::string(key)},
+                       {"label", permissionLabel(key)},
+                       {"domain", std::string(domain)},
+                       {"domainLabel", domainLabel(domain)},
+                       {"reserved", isReservedPermission(key)}});
+  }
+  return catalog;
+}
+
+// The school choice listed under `schoolId` (a school entry's identifier), the list reloaded
+// once when it is not there.
+Json schoolChoice(Workstation& workstation, const std::string& schoolId) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) workstation.refreshRemoteSchools();
+    for (const SchoolEntry& entry : workstation.state().schools) {
+      if (entry.id == schoolId) return entry.choice;
+    }
+  }
+  throw UserError("École introuvable.", "school_not_found");
+}
+
+PostForm postForm(const Json& params) {
+  PostForm form;
+  form.id = textParam(params, "id", "");
+  form.label = textParam(params, "label");
+  form.holderName = textParam(params, "holderName");
+  // Absent: the stored limit stays; null: "Illimité".
+  const auto limit = params.find("receiptPrintLimit");
+  form.receiptPrintLimitChosen = limit != params.end();
+  if (form.receiptPrintLimitChosen && !limit->is_null()) {
+    const int64_t chosen = integerParam(params, "receiptPrintLimit");
+    if (chosen < std::numeric_limits<int>::min() || chosen > std::numeric_limits<int>::max()) {
+      throw InvalidParams{"Paramètre « receiptPrintLimit » invalide."};
+    }
+    form.receiptPrintLimit = static_cast<int>(chosen);
+  }
+  form.roleId = textParam(params, "roleId");
+  form.status = textParam(params, "status", "active");
+  if (params.contains("sectionIds") && !params["sectionIds"].is_null()) {
+    form.sectionIds = textListParam(params, "sectionIds");
+  }
+  form.pin = textParam(params, "pin", "");
+  form.keepCurrentPin = boolParam(params, "keepCurrentPin", false);
+  return form;
+}
+
+GuardState guardState(const WorkstationState& state, bool holidayContext) {
+  GuardState guard;
+  guard.signedIn = state.webAuthenticated;
+  guard.hasSchools = !state.schoolChoices.empty();
+  guard.deviceLocked = state.isDeviceSchoolLocked;
+  guard.schoolOpen = !state.activeSchoolId.empty();
+  guard.postActive = !state.postRole.empty();
+  guard.roleKey = state.postRole;
+  guard.permissions = state.postPermissions;
+  guard.holidayContext = holidayContext;
+  return guard;
+}
+
+void addSessionMethods(RpcBinder& binder, Application& app) {
+  binder.add("app.state", [&app](const Json&) { return appState(app); });
+  binder.add("session.restore", [&app](const Json&) {
+    app.workstation().loadRemoteWeb();
+    return appState(app);
+  });
+  binder.add("session.login", [&app](const Json& params) {
+    app.workstation().loginWeb(textParam(params, "identifier"), textParam(params, "password"));
+    return appState(app);
+  });
+  binder.add("session.register", [&app](const Json& params) {
+    app.workstation().registerWeb({textParam(params, "firstName"), textParam(params, "lastName"),
+                                   textParam(params, "email"), textParam(params, "password")});
+    return appState(app);
+  });
+  binder.add("session.requestPasswordReset", [&app](const Json& params) {
+    app.workstation().requestWebPasswordReset(textParam(params, "email"));
+    return Json::object();
+  });
+  binder.add("session.resetPassword", [&app](const Json& params) {
+    app.workstation().resetWebPassword(textParam(params, "email"), textParam(params, "code"),
+                                       textParam(params, "password"));
+    return Json::object();
+  });
+  binder.add("session.logout", [&app](const Json&) {
+    app.workstation().logoutWeb();
+    return appState(app);
+  });
+}
+
+void addAccountMethods(RpcBinder& binder, Application& app) {
+  binder.add("account.get",
+             [&app](const Json&) { return encodeAccount(app.session().getAccount()); });
+  binder.add("account.update", [&app](const Json& params) {
+    const AccountChange change{textParam(params, "firstName"), textParam(params, "lastName"),
+                               textParam(params, "email"), textParam(params, "currentPassword"),
+                               textParam(params, "newPassword", "")};
+    return encodeAccount(app.session().updateAccount(change));
+  });
+}
+
+void addSchoolMethods(RpcBinder& binder, Application& app) {
+  binder.add("schools.refresh", [&app](const Json&) {
+    app.workstation().refreshRemoteSchools();
+    return appState(app);
+  });
+  binder.add("schools.create", [&app](const Json& params) {
+    const std::string schoolId = app.workstation().createSchool(
+        textParam(params, "name"), textParam(params, "city"), textParam(params, "country"));
+    return Json{{"schoolId", schoolId}};
+  });
+  binder.add("schools.open", [&app](const Json& params) {
+    Workstation& workstation = app.workstation();
+    workstation.openRemoteSchool(schoolChoice(workstation, textParam(params, "schoolId")));
+    return appState(app);
+  });
+}
+
+void addPostMethods(RpcBinder& binder, Application& app) {
+  binder.add("posts.choices", [&app](const Json&) {
+    return Json{{"posts", listOf(orderForPostChoice(app.workstation().refreshPostChoices()),
+                                 encodePostChoice)}};
+  });
+  binder.add("posts.select", [&app](const Json& params) {
+    app.workstation().selectPostRole(textParam(params, "roleKey"), textParam(params, "postId"),
+                                     textParam(params, "pin", ""));
+    return appState(app);
+  });
+  binder.add("posts.clear", [&app](const Json&) {
+    app.workstation().clearPostRole();
+    return appState(app);
+  });
+  binder.add("posts.lock", [&app](const Json&) {
+    app.workstation().lockPostSession();
+    return appState(app);
+  });
+  binder.add("posts.list", [&app](const Json& params) {
+    const bool activeOnly = boolParam(params, "activeOnly", false);
+    return Json{{"posts", listOf(app.workstation().postSummaries(activeOnly), encodePost)}};
+  });
+  binder.add("posts.save", [&app](const Json& params) {
+    return Json{{"postId", app.workstation().savePost(postForm(params))}};
+  });
+  binder.add("posts.releaseDevices", [&app](const Json& params) {
+    app.workstation().releasePostDeviceAssignments(textParam(params, "postId"));
+    return appState(app);
+  });
+  binder.add("posts.releaseCurrentDevice", [&app](const Json&) {
+    app.workstation().releaseCurrentDeviceAssignment();
+    return appState(app);
+  });
+}
+
+void addRoleMethods(RpcBinder& binder, Application& app) {
+  binder.add("roles.list", [&app](const Json&) {
+    return Json{{"roles", listOf(app.workstation().roles(), encodeRole)}};
+  });
+  binder.add("roles.matrix", [&app](const Json&) {
+    const auto encodeRow = [](const RolePermissionRow& row) { return toJson(row); };
+    return Json{{"rows", listOf(app.workstation().rolePermissionMatrix(), encodeRow)},
+                {"catalog", permissionCatalogJson()}};
+  });
+  binder.add("roles.save", [&app](const Json& params) {
+    app.workstation().saveRolePermissions(textParam(params, "roleId"),
+                                          textListParam(params, "permissionKeys"));
+    return Json::object();
+  });
+  binder.add("roles.create", [&app](const Json& params) {
+    return Json{{"roleId", app.workstation().createCustomRole(
+                               textParam(params, "label"), textParam(params, "templateRoleId"))}};
+  });
+}
+
+void addRouteMethods(RpcBinder& binder, Application& app) {
+  binder.add("routes.table", [](const Json&) {
+    const auto encodeRoute = [](const auto& route) { return toJson(route); };
+    return Json{{"routes", listOf(routeTable(), encodeRoute)}};
+  });
+  binder.add("routes.guard", [&app](const Json& params) {
+    const std::string path = textParam(params, "path");
+    const GuardState state =
+        guardState(app.workstation().state(), boolParam(params, "holidayContext", false));
+    return Json{{"redirect", optionalText(guardRedirect(path, state))}};
+  });
+  binder.add("routes.canOpen", [&app](const Json& params) {
+    const std::string path = textParam(params, "path");
+    const WorkstationState state = app.workstation().state();
+    return Json{{"allowed", canOpenRoute(state.postRole, path, state.postPermissions)}};
+  });
+  binder.add("routes.home", [&app](const Json&) {
+    const WorkstationState state = app.workstation().state();
+    return Json{{"path", homeRouteFor(state.postRole, state.postPermissions)}};
+  });
+}
+
+void addSyncMethods(RpcBinder& binder, Application& app) {
+  binder.add("sync.setOnline", [&app](const Json& params) {
+    app.syncState().setOnline(boolParam(params, "online"));
+    return syncSnapshot(app);
+  });
+  binder.add("sync.synchronize", [&app](const Json&) {
+    return Json{{"message", app.syncState().synchronizeNow()}};
+  });
+  binder.add("sync.retryFailures", [&app](const Json&) {
+    return Json{{"count", app.workspace().retryFailures()}};
+  });
+  binder.add("sync.discardFailure", [&app](const Json& params) {
+    app.workspace().discardFailure(textParam(params, "mutationId"));
+    return Json::object();
+  });
+  binder.add("sync.resolveConflict", [&app](const Json& params) {
+    app.workspace().resolveConflict(textParam(params, "conflictId"), textParam(params, "choice"));
+    return Json::object();
+  });
+  binder.add("sync.cleanUpStaleConflicts", [&app](const Json&) {
+    return Json{{"message", app.workspace().cleanUpStaleConflicts()}};
+  });
+  binder.add("sync.conflicts", [&app](const Json&) {
+    const auto encode = [](const Conflict& conflict) { return toJson(conflict); };
+    return Json{{"conflicts", listOf(app.workspace().conflicts(), encode)}};
+  });
+  binder.add("sync.failures", [&app](const Json&) {
+    const auto encode = [](const Failure& failure) { return toJson(failure); };
+    return Json{{"failures", listOf(app.workspace().failures(), encode)}};
+  });
+}
+
+}  // namespace
+
+void registerRpcMethods(RpcBinder& binder, Application& application) {
+  addSessionMethods(binder, application);
+  addAccountMethods(binder, application);
+  addSchoolMethods(binder, application);
+  addPostMethods(binder, application);
+  addRoleMethods(binder, application);
+  addRouteMethods(binder, application);
+  addSyncMethods(binder, application);
+}
+
+}  // namespace vantrel

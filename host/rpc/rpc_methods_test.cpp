@@ -1,0 +1,297 @@
+// The local API's RPC methods as the interface speaks to them: request bodies sent to the real
+// binder, over a real application on a fresh data folder and the real service on loopback.
+// A conversation is a list of steps; each gives a request, the reply's status and the values
+// expected at some places of the reply (JSON pointers), and may keep a value of its reply for
+// the steps that follow ("${name}" in a later request or expectation).
+
+#include "rpc/rpc_methods.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "api/api_error.h"
+#include "api/test_support.h"
+#include "application.h"
+#include "rpc/rpc_binder.h"
+#include "support/user_error.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Step {
+  std::string request;      // the body of POST /local/rpc
+  int status;               // the reply's HTTP status
+  std::string expect;       // {"<JSON pointer>": expected value, …}
+  std::string keep = "{}";  // {"<name>": "<JSON pointer>", …}
+};
+
+std::string substitute(std::string text, const std::map<std::string, std::string>& kept) {
+  for (const auto& [name, value] : kept) {
+    const std::string placeholder = "${" + name + "}";
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+      text.replace(at, placeholder.size(), value);
+    }
+  }
+  return text;
+}
+
+// Runs the steps in order against `binder`, keeping values across steps.
+void converse(const RpcBinder& binder, const std::vector<Step>& steps) {
+  std::map<std::string, std::string> kept;
+  for (size_t index = 0; index < steps.size(); ++index) {
+    const Step& step = steps[index];
+    const std::string request = substitute(step.request, kept);
+    const RpcReply reply = binder.call(request);
+    SCOPED_TRACE("step " + std::to_string(index + 1) + ": " + request +
+                 "\nreply: " + reply.body.dump());
+    EXPECT_EQ(reply.status, step.status);
+    const Json expectations = Json::parse(substitute(step.expect, kept));
+    for (const auto& [pointer, expected] : expectations.items()) {
+      const Json::json_pointer at(pointer);
+      ASSERT_TRUE(reply.body.contains(at)) << "nothing at " << pointer;
+      EXPECT_EQ(reply.body.at(at), expected) << "at " << pointer;
+    }
+    const Json keep = Json::parse(step.keep);
+    for (const auto& [name, pointer] : keep.items()) {
+      const Json::json_pointer at(pointer.get<std::string>());
+      ASSERT_TRUE(reply.body.contains(at)) << "nothing to keep at " << pointer;
+      kept[name] = reply.body.at(at).get<std::string>();
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The binder's error replies, with handlers that fail in each way a method can.
+TEST(RpcBinderTest, RepliesWithOneErrorShapePerKindOfFailure) {
+  RpcBinder binder;
+  binder.add("echo.pin", [](const Json& params) {
+    return Json{{"pin", textParam(params, "pin")}};
+  });
+  binder.add("fail.rule", [](const Json&) -> Json {
+    throw UserError("Le nom du rôle doit contenir au moins 2 caractères.", "invalid_role");
+  });
+  binder.add("fail.service", [](const Json&) -> Json {
+    throw VantrelApiError(409, "scope_changed", "Vos accès ont changé.", {{"scopeVersion", 4}});
+  });
+  binder.add("fail.bug", [](const Json&) -> Json {
+    throw std::runtime_error("index 7 out of range in /home/secret");
+  });
+  converse(
+      binder,
+      {
+          {R"({"method": "echo.pin", "params": {"pin": "1234"}})", 200,
+           R"({"/result/pin": "1234"})"},
+          {R"(ceci n’est pas du JSON)", 400,
+           R"({"/error": {"message": "Requête invalide.", "code": "invalid_params", "status": 0,
+                      "details": {}}})"},
+          {R"({"params": {}})", 400, R"({"/error/message": "Requête invalide."})"},
+          {R"({"method": "echo.pin", "params": ["1234"]})", 400,
+           R"({"/error/message": "Requête invalide."})"},
+          {R"({"method": "echo.nothing"})", 404, R"({"/error/code": "unknown_method"})"},
+          {R"({"method": "echo.pin"})", 400,
+           R"({"/error/message": "Paramètre « pin » manquant.", "/error/code": "invalid_params"})"},
+          {R"({"method": "echo.pin", "params": {"pin": 1234}})", 400,
+           R"({"/error/message": "Paramètre « pin » invalide."})"},
+          {R"({"method": "fail.rule"})", 422,
+           R"({"/error": {"message": "Le nom du rôle doit contenir au moins 2 caractères.",
+                      "code": "invalid_role", "status": 0, "details": {}}})"},
+          {R"({"method": "fail.service"})", 422,
+           R"({"/error": {"message": "Vos accès ont changé.", "code": "scope_changed",
+                      "status": 409, "details": {"scopeVersion": 4}}})"},
+          {R"({"method": "fail.bug"})", 500,
+           R"({"/error/message": "Une erreur inattendue est survenue.", "/error/details": {}})"},
+      });
+}
+
+// Each reader against the values a request may carry.
+TEST(RpcBinderTest, ParamReadersRefuseWhatTheyCannotRead) {
+  const Json params = Json::parse(
+      R"({"text": "é", "flag": true, "count": 3, "big": 18446744073709551615, "list": ["a"],
+          "mixed": ["a", 1], "object": {}, "nothing": null})");
+  struct Case {
+    std::function<void()> read;
+    std::string error;  // "" when the read succeeds
+  };
+  const std::vector<Case> cases = {
+      {[&] { EXPECT_EQ(textParam(params, "text"), "é"); }, ""},
+      {[&] { textParam(params, "flag"); }, "Paramètre « flag » invalide."},
+      {[&] { textParam(params, "absent"); }, "Paramètre « absent » manquant."},
+      {[&] { textParam(params, "nothing"); }, "Paramètre « nothing » manquant."},
+      {[&] { EXPECT_EQ(textParam(params, "nothing", "x"), "x"); }, ""},
+      {[&] { textParam(params, "count", "x"); }, "Paramètre « count » invalide."},
+      {[&] { EXPECT_FALSE(boolParam(params, "absent", false)); }, ""},
+      {[&] { boolParam(params, "text", false); }, "Paramètre « text » invalide."},
+      {[&] { boolParam(params, "absent"); }, "Paramètre « absent » manquant."},
+      {[&] { EXPECT_EQ(integerParam(params, "count"), 3); }, ""},
+      {[&] { integerParam(params, "big"); }, "Paramètre « big » invalide."},
+      {[&] { integerParam(params, "text"); }, "Paramètre « text » invalide."},
+      {[&] { EXPECT_EQ(textListParam(params, "list"), std::vector<std::string>{"a"}); }, ""},
+      {[&] { textListParam(params, "mixed"); }, "Paramètre « mixed » invalide."},
+      {[&] { objectParam(params, "object"); }, ""},
+      {[&] { objectParam(params, "list"); }, "Paramètre « list » invalide."},
+  };
+  for (size_t index = 0; index < cases.size(); ++index) {
+    SCOPED_TRACE("case " + std::to_string(index + 1));
+    std::string error;
+    try {
+      cases[index].read();
+    } catch (const InvalidParams& invalid) {
+      error = invalid.message;
+    }
+    EXPECT_EQ(error, cases[index].error);
+  }
+}
+
+// One device's program: the application on a fresh data folder, its methods bound, talking to
+// the service on loopback; the core's notifications are kept.
+class RpcConversationTest : public ::testing::Test {
+ protected:
+  RpcConversationTest()
+      : folder_(fs::temp_directory_path() /
+                ("vantrel-rpc-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(folder_);
+    application_ = std::make_unique<Application>(
+        ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
+        [this](const std::string& event, const Json& data) {
+          std::lock_guard lock(eventsMutex_);
+          events_.push_back({{"event", event}, {"data", data}});
+        });
+    registerRpcMethods(binder_, *application_);
+  }
+  ~RpcConversationTest() override {
+    application_.reset();
+    fs::remove_all(folder_);
+  }
+
+  Json events() {
+    std::lock_guard lock(eventsMutex_);
+    return events_;
+  }
+
+  LoopbackServiceForTest service_;
+  fs::path folder_;
+  std::mutex eventsMutex_;
+  Json events_ = Json::array();
+  std::unique_ptr<Application> application_;
+  RpcBinder binder_;
+};
+
+TEST_F(RpcConversationTest, RefusesMalformedRequestsBeforeAnyMethodRuns) {
+  converse(
+      binder_,
+      {
+          {R"({"method": "session.login", "params": {"password": "x"}})", 400,
+           R"({"/error/message": "Paramètre « identifier » manquant."})"},
+          {R"({"method": "posts.select", "params": {"roleKey": 3, "postId": "p"}})", 400,
+           R"({"/error/message": "Paramètre « roleKey » invalide."})"},
+          {R"({"method": "posts.save", "params": {"label": "Caisse", "holderName": "Koffi",
+           "roleId": "role-accounting", "receiptPrintLimit": "2"}})",
+           400, R"({"/error/message": "Paramètre « receiptPrintLimit » invalide."})"},
+          {R"({"method": "sync.setOnline", "params": {}})", 400,
+           R"({"/error/message": "Paramètre « online » manquant."})"},
+          {R"({"method": "session.connect"})", 404, R"({"/error/code": "unknown_method"})"},
+          // Nothing was signed in by the refused requests.
+          {R"({"method": "app.state"})", 200, R"({"/result/workstation/webAuthenticated": false})"},
+      });
+}
+
+TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithItsPin) {
+  converse(
+      binder_,
+      {
+          {R"({"method": "routes.table"})", 200,
+           R"({"/result/routes/0/path": "/", "/result/routes/0/redirect": "/launch"})"},
+          {R"({"method": "routes.guard", "params": {"path": "/app/finance"}})", 200,
+           R"({"/result/redirect": "/login"})"},
+          {R"({"method": "session.register", "params": {"firstName": "Aïcha",
+           "lastName": "HOUNKPÈ", "email": "direction@ecole.bj", "password": "motdepasse-sûr"}})",
+           200, R"({"/result/workstation/webAuthenticated": true})"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/workstation/webAuthenticated": true,
+           "/result/workstation/currentUserName": "HOUNKPÈ Aïcha",
+           "/result/workstation/activeSchoolId": "", "/result/sync/online": true})"},
+          {R"({"method": "schools.create", "params": {"name": "Complexe scolaire Les Palmiers",
+           "city": "Cotonou", "country": "Bénin"}})",
+           200, "{}", R"({"school": "/result/schoolId"})"},
+          {R"({"method": "schools.open", "params": {"schoolId": "${school}"}})", 200,
+           R"({"/result/workstation/activeSchoolId": "${school}",
+           "/result/workstation/postRole": ""})"},
+          {R"({"method": "routes.guard", "params": {"path": "/app/finance"}})", 200,
+           R"({"/result/redirect": "/poste"})"},
+          {R"({"method": "posts.choices"})", 200,
+           R"({"/result/posts/0/label": "Direction initiale", "/result/posts/0/role_key": "direction",
+           "/result/posts/0/scopeText": "Toutes les sections de l’établissement"})",
+           R"({"direction": "/result/posts/0/id"})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "direction",
+           "postId": "${direction}", "pin": ""}})",
+           200, R"({"/result/workstation/postRole": "direction",
+                "/result/workstation/postRoleLabel": "Direction initiale"})"},
+          {R"({"method": "routes.guard", "params": {"path": "/app/finance"}})", 200,
+           R"({"/result/redirect": null})"},
+          {R"({"method": "routes.guard", "params": {"path": "/login"}})", 200,
+           R"({"/result/redirect": "/welcome"})"},
+          {R"({"method": "routes.home"})", 200, R"({"/result/path": "/app"})"},
+
+          {R"({"method": "roles.create", "params": {"label": "Surveillance",
+           "templateRoleId": "role-administration"}})",
+           200, "{}", R"({"role": "/result/roleId"})"},
+          {R"({"method": "roles.list"})", 200,
+           R"({"/result/roles/4/id": "${role}", "/result/roles/4/label": "Surveillance",
+           "/result/roles/4/isSystem": false})"},
+          {R"({"method": "roles.create", "params": {"label": "Surveillance",
+           "templateRoleId": "role-administration"}})",
+           422, R"({"/error/message": "Un rôle porte déjà ce nom."})"},
+
+          {R"({"method": "posts.save", "params": {"label": "Secrétariat", "holderName": "Koffi ADJOVI",
+           "roleId": "role-administration", "receiptPrintLimit": 2, "pin": "2468"}})",
+           200, "{}", R"({"secretariat": "/result/postId"})"},
+          {R"({"method": "posts.list", "params": {"activeOnly": true}})", 200,
+           R"({"/result/posts/1/id": "${secretariat}", "/result/posts/1/has_pin": 1,
+           "/result/posts/1/receipt_print_limit": 2})"},
+          // Sent before the post is locked: a locked device may not push.
+          {R"({"method": "sync.synchronize"})", 200, "{}"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/sync/pending": 0, "/result/sync/state": "synced",
+           "/result/sync/label": "Synchronisé"})"},
+          {R"({"method": "posts.lock"})", 200, R"({"/result/workstation/postRole": ""})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "administration",
+           "postId": "${secretariat}", "pin": "1357"}})",
+           422, R"({"/error": {"message": "Code d’accès incorrect.", "code": "invalid_pin",
+                           "status": 403, "details": {}}})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "administration",
+           "postId": "${secretariat}", "pin": "2468"}})",
+           200, R"({"/result/workstation/postRole": "administration",
+                "/result/workstation/postAccountId": "${secretariat}"})"},
+          // Managing posts stays with the Direction: the secretariat is sent to its own home.
+          {R"({"method": "routes.guard", "params": {"path": "/app/settings/posts"}})", 200,
+           R"({"/result/redirect": "/app/administration"})"},
+          {R"({"method": "routes.canOpen", "params": {"path": "/app/administration"}})", 200,
+           R"({"/result/allowed": true})"},
+      });
+
+  // Opening the school was passed on to the interface as the core's two notifications.
+  const Json school =
+      binder_.call("app.state", Json::object()).body["result"]["workstation"]["activeSchoolId"];
+  bool syncState = false;
+  bool dataChanged = false;
+  for (const Json& event : events()) {
+    syncState |= event["event"] == "vantrel-sync-state" && event["data"]["schoolId"] == school;
+    dataChanged |= event["event"] == "vantrel:data-changed" && event["data"].contains("scope");
+  }
+  EXPECT_TRUE(syncState) << events().dump();
+  EXPECT_TRUE(dataChanged) << events().dump();
+}
+
+}  // namespace
+}  // namespace vantrel

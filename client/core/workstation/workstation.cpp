@@ -275,6 +275,9 @@ std::vector<PostSummary> Workstation::refreshPostChoices() {
   std::vector<PostSummary> posts;
   bool fromService = false;
   if (dependencies_.workspace.online()) {
+    // Posts saved here a moment ago (the "Direction initiale" of a school just opened) must
+    // reach the service before it lists them.
+    sendPendingChanges();
     try {
       const Json answer = dependencies_.session.authenticatedClient().listPosts(schoolId);
       posts = postSummariesFromService(answer.value("posts", Json::array()));
@@ -301,6 +304,9 @@ void Workstation::clearPostRole() {
 void Workstation::lockPostSession() {
   const WorkspacePtr workspace = dependencies_.workspace.workspace();
   if (workspace && dependencies_.workspace.online()) {
+    // Once the post is locked the service takes nothing more from this session: what it
+    // changed is sent first, or the next post could not open until it was.
+    sendPendingChanges();
     try {
       dependencies_.session.authenticatedClient().lockPost(workspace->schoolId);
     } catch (const std::exception&) {
@@ -412,6 +418,16 @@ std::string Workstation::createCustomRole(const std::string& label,
 }
 
 // --- helpers
+
+void Workstation::sendPendingChanges() {
+  dependencies_.workspace.waitForBackgroundSync();
+  if (dependencies_.workspace.counters().pending == 0) return;
+  try {
+    dependencies_.workspace.flushPending();
+  } catch (const std::exception&) {
+    // Recorded by the store and retried; whoever needs them sent checks what is pending.
+  }
+}
 
 std::string Workstation::openSchoolId() const {
   const WorkspacePtr workspace = dependencies_.workspace.workspace();

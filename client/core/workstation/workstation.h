@@ -104,8 +104,8 @@ class Workstation {
                       const std::string& pin);
   // Forgets the active post (switching post): the post screen follows.
   void clearPostRole();
-  // Locks the post at the service when online and forgets it in every case; a failure of
-  // the service is raised after the post is forgotten.
+  // Locks the post at the service when online (after sending what is pending) and forgets
+  // it in every case; a failure of the service is raised after the post is forgotten.
   void lockPostSession();
   // Re-reads the device's assigned post and binding from the open school's records.
   void resolveDevicePostAssignment();
@@ -146,6 +146,8 @@ class Workstation {
   // Rebuilds the post summaries from the records and re-derives the active post (the device
   // binding is resolved only when a school is opened or its lists are reloaded).
   void reloadPostLists();
+  // Sends what is pending, when it can; failures are left to the store's retry.
+  void sendPendingChanges();
   // The open school's identifier, or raises "Aucun établissement n’est ouvert.".
   std::string openSchoolId() const;
   RecordSet schoolRecords() const;

@@ -274,8 +274,8 @@ TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffl
 
   const std::string secretariat = ws.savePost(secretariatForm("4821"));
   const std::string direction = device.postId("Direction initiale");
-  device.store.flushPending();
-  ws.lockPostSession();
+  ws.lockPostSession();  // sends the new post first
+  EXPECT_EQ(device.store.counters().pending, 0);
   EXPECT_EQ(ws.state().postRole, "");
 
   // The post screen's list comes from the service.
