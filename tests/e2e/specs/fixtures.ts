@@ -21,7 +21,8 @@ export interface Vantrel {
 
 async function start(dataDir: string): Promise<{ child: ChildProcess; address: string }> {
   const child = spawn(program, ['--serve', '--data-dir', dataDir], {
-    stdio: ['ignore', 'pipe', 'inherit'],
+    // The program's request log is shown only when asked for (VANTREL_E2E_LOG=1).
+    stdio: ['ignore', 'pipe', process.env.VANTREL_E2E_LOG ? 'inherit' : 'ignore'],
   })
   const lines = createInterface({ input: child.stdout! })
   const address = await new Promise<string>((done, fail) => {
