@@ -13,6 +13,9 @@
 #include "routing/route_access.h"
 #include "routing/route_guard.h"
 #include "routing/route_table.h"
+#include "screens/action_catalog.h"
+#include "screens/declared_specifications.h"
+#include "screens/screen_registry.h"
 #include "session/account_session.h"
 #include "support/user_error.h"
 #include "sync/app_sync_state.h"
@@ -262,6 +265,27 @@ void addRouteMethods(RpcBinder& binder, Application& app) {
   binder.add("routes.table", [](const Json&) {
     const auto encodeRoute = [](const auto& route) { return toJson(route); };
     return Json{{"routes", listOf(routeTable(), encodeRoute)}};
+  });
+  // --- screens: what the generic screens draw, declared and checked in the core
+  binder.add("screens.actions", [&app](const Json&) {
+    const std::vector<std::string> permissions = app.workstation().state().postPermissions;
+    Json actions = Json::array();
+    for (const ActionDefinition& action : actionCatalog()) {
+      Json item = toJson(action);
+      item["allowed"] = isActionAllowed(action.actionId, permissions);
+      actions.push_back(std::move(item));
+    }
+    return Json{{"actions", std::move(actions)}};
+  });
+  binder.add("screens.specification", [](const Json& params) {
+    const ScreenSpecification* specification = findSpecification(textParam(params, "screenId"));
+    if (!specification) throw UserError("Écran introuvable.", "screen_not_found");
+    return Json{{"specification", toJson(*specification)}};
+  });
+  binder.add("screens.contract", [](const Json& params) {
+    const ScreenContract* contract = findScreenContract(textParam(params, "screenId"));
+    if (!contract) throw UserError("Écran introuvable.", "screen_not_found");
+    return Json{{"contract", toJson(*contract)}};
   });
   binder.add("routes.guard", [&app](const Json& params) {
     const std::string path = textParam(params, "path");
