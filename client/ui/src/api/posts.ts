@@ -1,6 +1,6 @@
-// RPC methods of the workstation posts as the post screen uses them.
+// RPC methods of the workstation posts: the post screen, the shell's menus and the posts screen.
 import { core } from '../core/client'
-import type { AppState, PostChoice } from '../core/types'
+import type { AppState, PostChoice, PostForm, PostSummary } from '../core/types'
 
 export const postsApi = {
   /** The active posts of the open school, in the order the post screen lists them. */
@@ -8,4 +8,9 @@ export const postsApi = {
   select: (roleKey: string, postId: string, pin: string) =>
     core.call<AppState>('posts.select', { roleKey, postId, pin }),
   clear: () => core.call<AppState>('posts.clear'),
+  lock: () => core.call<AppState>('posts.lock'),
+  list: async () => (await core.call<{ posts: PostSummary[] }>('posts.list', { activeOnly: false })).posts,
+  save: async (form: PostForm) => (await core.call<{ postId: string }>('posts.save', { ...form })).postId,
+  releaseDevices: (postId: string) => core.call<AppState>('posts.releaseDevices', { postId }),
+  releaseCurrentDevice: () => core.call<AppState>('posts.releaseCurrentDevice'),
 }

@@ -66,7 +66,7 @@ export interface SyncSnapshot {
   failures: number
   lastSyncedAt: string | null
   lastSyncError: string | null
-  notices: unknown[]
+  notices: SyncNotice[]
 }
 
 export interface AppState {
@@ -79,4 +79,100 @@ export interface RegistrationForm {
   lastName: string
   email: string
   password: string
+}
+
+/** A record of the core's route table (`routes.table`). */
+export interface RouteTableEntry {
+  path: string
+  name?: string
+  redirect?: string
+  meta: { public: boolean; screenId?: string; department?: string; flow?: string }
+}
+
+/** A notice of the sync snapshot, as the shell's notification list shows it. */
+export interface SyncNotice {
+  title: string
+  text: string
+}
+
+/** A change the service rejected: its code and the outbox entry kept for a retry. */
+export interface SyncFailure {
+  mutationId: string
+  code: string
+  detectedAt: string
+  operation: Record<string, unknown>
+}
+
+/** A version conflict between a local change and the service's record. */
+export interface SyncConflict {
+  id: string
+  mutationId: string
+  entityType: string
+  entityId: string
+  localPayload: Record<string, unknown>
+  serverPayload: Record<string, unknown>
+  serverVersion: number
+  detectedAt: string
+  hasLocalMutation: boolean
+}
+
+export interface RoleEntry {
+  id: string
+  key: string
+  label: string
+  isSystem: boolean
+  permissions: string[]
+}
+
+/** One cell of the role-permission matrix: a role and one permission of the catalog. */
+export interface RoleMatrixRow {
+  role_id: string
+  role_key: string
+  role_label: string
+  is_system: number
+  permission_key: string
+  permission_label: string
+  domain: string
+  allowed: number
+}
+
+export interface PermissionCatalogEntry {
+  key: string
+  label: string
+  domain: string
+  domainLabel: string
+  reserved: boolean
+}
+
+export interface RoleMatrix {
+  rows: RoleMatrixRow[]
+  catalog: PermissionCatalogEntry[]
+}
+
+/** What `posts.save` sends; `receiptPrintLimit` null means unlimited. */
+export interface PostForm {
+  id: string
+  label: string
+  holderName: string
+  receiptPrintLimit: number | null
+  roleId: string
+  status: string
+  sectionIds: string[]
+  pin: string
+  keepCurrentPin: boolean
+}
+
+export interface Account {
+  firstName: string
+  lastName: string
+  email: string
+  displayName: string
+}
+
+export interface AccountChange {
+  firstName: string
+  lastName: string
+  email: string
+  currentPassword: string
+  newPassword: string
 }

@@ -57,6 +57,30 @@ export const routes: RouteRecordRaw[] = [
         component: () => import('../screens/shell/DepartmentsLauncher.vue'),
         meta: { screenId: 'GLB-001' },
       },
+      {
+        path: 'status',
+        name: 'sync-status',
+        component: () => import('../screens/status/SyncStatusPage.vue'),
+        meta: { screenId: 'GLB-003', department: 'configuration' },
+      },
+      {
+        path: 'settings/account',
+        name: 'account-settings',
+        component: () => import('../screens/settings/AccountSettingsPage.vue'),
+        meta: { screenId: 'CFG-009', department: 'configuration' },
+      },
+      {
+        path: 'settings/posts',
+        name: 'accounts',
+        component: () => import('../screens/settings/PostsListPage.vue'),
+        meta: { screenId: 'CFG-020', department: 'configuration' },
+      },
+      {
+        path: 'settings/access',
+        name: 'access-matrix',
+        component: () => import('../screens/settings/AccessMatrixPage.vue'),
+        meta: { screenId: 'CFG-022', department: 'configuration' },
+      },
     ],
   },
   {

@@ -8,6 +8,7 @@ import { appApi } from '../api/app'
 import { postsApi } from '../api/posts'
 import { schoolsApi } from '../api/schools'
 import { sessionApi } from '../api/session'
+import { syncApi } from '../api/sync'
 import { DATA_CHANGED_EVENT, SYNC_STATE_EVENT } from '../core/events'
 import type { AppState, PostChoice, RegistrationForm, SchoolEntry } from '../core/types'
 
@@ -82,5 +83,14 @@ export const useAppStore = defineStore('app', () => {
     selectPost: async (post: PostChoice, pin: string) =>
       keep(await postsApi.select(post.role_key, post.id, pin)),
     clearPost: async () => keep(await postsApi.clear()),
+    lockPost: async () => keep(await postsApi.lock()),
+    releaseCurrentDevice: async () => keep(await postsApi.releaseCurrentDevice()),
+    releasePostDevices: async (postId: string) => keep(await postsApi.releaseDevices(postId)),
+    /** Asks the core to synchronise now; returns its message once the state is re-read. */
+    synchronize: async () => {
+      const message = await syncApi.synchronize()
+      await refresh()
+      return message
+    },
   }
 })

@@ -1,0 +1,32 @@
+// The posts screen: every post of the open school and the roles a post may take. Saving and
+// releasing are the core's; the lists are re-read after each.
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { postsApi } from '../api/posts'
+import { rolesApi } from '../api/roles'
+import type { PostForm, PostSummary, RoleEntry } from '../core/types'
+import { useAppStore } from './app'
+
+export const usePostsAdminStore = defineStore('postsAdmin', () => {
+  const posts = ref<PostSummary[]>([])
+  const roles = ref<RoleEntry[]>([])
+
+  async function load(): Promise<void> {
+    const [nextPosts, nextRoles] = await Promise.all([postsApi.list(), rolesApi.list()])
+    posts.value = nextPosts
+    roles.value = nextRoles
+  }
+
+  async function save(form: PostForm): Promise<string> {
+    const postId = await postsApi.save(form)
+    await Promise.all([load(), useAppStore().refresh()])
+    return postId
+  }
+
+  async function releaseDevices(postId: string): Promise<void> {
+    await useAppStore().releasePostDevices(postId)
+    await load()
+  }
+
+  return { posts, roles, load, save, releaseDevices }
+})
