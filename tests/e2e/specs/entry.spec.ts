@@ -2,8 +2,7 @@
 // code.
 
 import { test, expect } from './fixtures'
-
-const direction = { firstName: 'Aïcha', lastName: 'HOUNKPÈ', email: 'direction@ecole.bj', password: 'motdepasse-sûr' }
+import { direction, schoolWithDirectionPost } from './seed'
 
 test('a signed-out visitor is sent to the sign-in screen', async ({ page, vantrel }) => {
   await page.goto(vantrel.address)
@@ -14,15 +13,7 @@ test('a signed-out visitor is sent to the sign-in screen', async ({ page, vantre
 
 test('sign in, open the school, choose a post with its code', async ({ page, vantrel }) => {
   // The school and its posts are made through the program's own API, then the account signs out.
-  await vantrel.call('session.register', direction)
-  const { schoolId } = await vantrel.call('schools.create', {
-    name: 'Complexe scolaire Les Palmiers',
-    city: 'Cotonou',
-    country: 'Bénin',
-  })
-  await vantrel.call('schools.open', { schoolId })
-  const { posts } = await vantrel.call('posts.choices')
-  await vantrel.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: '' })
+  await schoolWithDirectionPost(vantrel)
   await vantrel.call('posts.save', {
     id: '',
     label: 'Secrétariat',

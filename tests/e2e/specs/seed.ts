@@ -1,0 +1,24 @@
+// Data made through the program's own API before a test drives the page.
+
+import type { Vantrel } from './fixtures'
+
+export const direction = {
+  firstName: 'Aïcha',
+  lastName: 'HOUNKPÈ',
+  email: 'direction@ecole.bj',
+  password: 'motdepasse-sûr',
+}
+
+// Registers the Direction's account, founds a school, opens it and activates its first post.
+export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string> {
+  await vantrel.call('session.register', direction)
+  const { schoolId } = await vantrel.call('schools.create', {
+    name: 'Complexe scolaire Les Palmiers',
+    city: 'Cotonou',
+    country: 'Bénin',
+  })
+  await vantrel.call('schools.open', { schoolId })
+  const { posts } = await vantrel.call('posts.choices')
+  await vantrel.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: '' })
+  return schoolId
+}
