@@ -19,6 +19,7 @@
 #include "session/account_session.h"
 #include "support/user_error.h"
 #include "sync/app_sync_state.h"
+#include "sync/sync_status_view.h"
 #include "sync/workspace_store.h"
 #include "workstation/workstation.h"
 
@@ -313,15 +314,20 @@ void addSyncMethods(RpcBinder& binder, Application& app) {
     return Json{{"message", app.syncState().synchronizeNow()}};
   });
   binder.add("sync.retryFailures", [&app](const Json&) {
-    return Json{{"count", app.workspace().retryFailures()}};
+    const SyncRetry retry = retrySyncFailures(app.workspace(), app.syncState());
+    return Json{{"count", retry.count}, {"message", retry.message}};
   });
   binder.add("sync.discardFailure", [&app](const Json& params) {
-    app.workspace().discardFailure(textParam(params, "mutationId"));
-    return Json::object();
+    return Json{{"message", discardSyncFailure(app.workspace(), textParam(params, "mutationId"))}};
   });
   binder.add("sync.resolveConflict", [&app](const Json& params) {
-    app.workspace().resolveConflict(textParam(params, "conflictId"), textParam(params, "choice"));
-    return Json::object();
+    return Json{{"message", resolveSyncConflict(app.workspace(), textParam(params, "conflictId"),
+                                                textParam(params, "choice"))}};
+  });
+  binder.add("sync.status", [&app](const Json&) {
+    WorkspaceStore& store = app.workspace();
+    return syncStatusView(app.syncState().snapshot(), store.conflicts(), store.failures(),
+                          store.counters().lastSyncError);
   });
   binder.add("sync.cleanUpStaleConflicts", [&app](const Json&) {
     return Json{{"message", app.workspace().cleanUpStaleConflicts()}};

@@ -1,17 +1,19 @@
-// RPC methods of the synchronisation: manual actions, failures and conflicts.
-import { core } from '../core/client'
-import type { SyncConflict, SyncFailure } from '../core/types'
+// RPC methods of the synchronisation: the status view the core words, and the manual actions,
+// each answering with the message to show.
+import { core, type RpcParams } from '../core/client'
+import type { SyncStatusView } from '../core/types'
 
 export type ConflictChoice = 'keep_local' | 'keep_server'
 
+const message = async (method: string, params?: RpcParams) =>
+  (await core.call<{ message: string }>(method, params)).message
+
 export const syncApi = {
-  synchronize: async () => (await core.call<{ message: string }>('sync.synchronize')).message,
-  retryFailures: async () => (await core.call<{ count: number }>('sync.retryFailures')).count,
-  discardFailure: (mutationId: string) => core.call<Record<string, never>>('sync.discardFailure', { mutationId }),
+  status: () => core.call<SyncStatusView>('sync.status'),
+  synchronize: () => message('sync.synchronize'),
+  retryFailures: () => message('sync.retryFailures'),
+  discardFailure: (mutationId: string) => message('sync.discardFailure', { mutationId }),
   resolveConflict: (conflictId: string, choice: ConflictChoice) =>
-    core.call<Record<string, never>>('sync.resolveConflict', { conflictId, choice }),
-  cleanUpStaleConflicts: async () =>
-    (await core.call<{ message: string }>('sync.cleanUpStaleConflicts')).message,
-  conflicts: async () => (await core.call<{ conflicts: SyncConflict[] }>('sync.conflicts')).conflicts,
-  failures: async () => (await core.call<{ failures: SyncFailure[] }>('sync.failures')).failures,
+    message('sync.resolveConflict', { conflictId, choice }),
+  cleanUpStaleConflicts: () => message('sync.cleanUpStaleConflicts'),
 }

@@ -103,6 +103,39 @@ export interface SyncFailure {
   operation: Record<string, unknown>
 }
 
+/** A conflict row of the status screen, labelled by the core (`sync.status`). */
+export interface SyncStatusConflict {
+  id: string
+  entityLabel: string
+  entityId: string
+  localName: string
+  serverName: string
+  /** "Version N" */
+  serverVersion: string
+  /** ISO 8601 */
+  detectedAt: string
+  hasLocalMutation: boolean
+}
+
+/** The sync status screen as the core words it (`sync.status`). */
+export interface SyncStatusView {
+  online: boolean
+  /** "En ligne" / "Hors connexion" */
+  network: string
+  /** The "État" counter */
+  state: string
+  counters: { pending: number; failures: number; conflicts: number }
+  /** ISO 8601 */
+  lastSyncedAt: string | null
+  /** The last sync error, or "Aucune" */
+  lastSyncError: string
+  notices: SyncNotice[]
+  latestFailure: { mutationId: string; line: string; error: string } | null
+  /** Some conflicts have no local change: "Nettoyer et resynchroniser" applies. */
+  canCleanUp: boolean
+  conflicts: SyncStatusConflict[]
+}
+
 /** A version conflict between a local change and the service's record. */
 export interface SyncConflict {
   id: string

@@ -4,62 +4,56 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
-import { syncApi } from '../../api/sync'
 import { CoreError } from '../../core/client'
-import type { AppState, SyncConflict, SyncFailure, SyncSnapshot } from '../../core/types'
+import type { AppState, SyncStatusConflict, SyncStatusView } from '../../core/types'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
 import SyncStatusPage from './SyncStatusPage.vue'
-import { failureLine, payloadName, stateCounter } from './syncTexts'
+import { syncApi } from '../../api/sync'
+import { formatDateTime } from './syncTexts'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/sync', () => ({
   syncApi: {
+    status: vi.fn(),
     synchronize: vi.fn(),
     retryFailures: vi.fn(),
     discardFailure: vi.fn(),
     resolveConflict: vi.fn(),
     cleanUpStaleConflicts: vi.fn(),
-    conflicts: vi.fn(),
-    failures: vi.fn(),
   },
 }))
 const api = vi.mocked(syncApi)
 
-const snapshot = (fields: Partial<SyncSnapshot> = {}): SyncSnapshot => ({
-  online: true,
-  state: 'synced',
-  label: 'Synchronisé',
-  pending: 0,
-  conflicts: 0,
-  failures: 0,
-  lastSyncedAt: null,
-  lastSyncError: null,
-  notices: [],
-  ...fields,
-})
-
-const failure: SyncFailure = {
-  mutationId: 'm-1',
-  code: 'permission_denied',
-  detectedAt: '2025-03-01T10:00:00Z',
-  operation: { entityType: 'student', entityId: 'st-1', data: { name: 'Awa DOSSOU' } },
-}
-const conflict = (id: string, hasLocalMutation: boolean): SyncConflict => ({
+const conflict = (id: string, hasLocalMutation: boolean): SyncStatusConflict => ({
   id,
-  mutationId: `m-${id}`,
-  entityType: 'class',
+  entityLabel: 'Classe',
   entityId: `cl-${id}`,
-  localPayload: { name: 'CM1 A' },
-  serverPayload: { name: 'CM1 B' },
-  serverVersion: 4,
+  localName: 'CM1 A',
+  serverName: 'CM1 B',
+  serverVersion: 'Version 4',
   detectedAt: '2025-03-01T10:00:00Z',
   hasLocalMutation,
 })
 
-async function mountPage(sync: SyncSnapshot, failures: SyncFailure[] = [], conflicts: SyncConflict[] = []) {
-  vi.mocked(appApi.state).mockResolvedValue({ workstation: { currentUserName: 'ADJOVI Koffi' }, sync } as unknown as AppState)
-  api.failures.mockResolvedValue(failures)
-  api.conflicts.mockResolvedValue(conflicts)
+const statusView = (fields: Partial<SyncStatusView> = {}): SyncStatusView => ({
+  online: true,
+  network: 'En ligne',
+  state: 'À jour',
+  counters: { pending: 0, failures: 0, conflicts: 0 },
+  lastSyncedAt: null,
+  lastSyncError: 'Aucune',
+  notices: [],
+  latestFailure: null,
+  canCleanUp: false,
+  conflicts: [],
+  ...fields,
+})
+
+const latestFailure = { mutationId: 'm-1', line: 'Élève : Awa DOSSOU', error: 'Votre accès ne permet pas d’envoyer cette modification.' }
+
+async function mountPage(view: SyncStatusView) {
+  vi.mocked(appApi.state).mockResolvedValue({ workstation: { currentUserName: 'ADJOVI Koffi' } } as unknown as AppState)
+  api.status.mockResolvedValue(view)
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
@@ -76,26 +70,14 @@ const click = async (wrapper: VueWrapper, name: string, index = 0) => {
 }
 const toasts = () => feedback.toasts.map((toast) => `${toast.title} | ${toast.message ?? ''}`)
 
-describe('the sync texts', () => {
+describe('formatDateTime', () => {
   it.each([
-    { sync: snapshot({ online: false, conflicts: 1 }), state: 'Hors connexion' },
-    { sync: snapshot({ conflicts: 1, failures: 1 }), state: 'Conflits à résoudre' },
-    { sync: snapshot({ failures: 2, pending: 3 }), state: 'Erreur' },
-    { sync: snapshot({ pending: 3 }), state: 'En attente' },
-    { sync: snapshot(), state: 'À jour' },
-  ])('state counter $state', ({ sync, state }) => expect(stateCounter(sync)).toBe(state))
+    { value: null, text: 'Jamais' },
+    { value: '', text: 'Jamais' },
+    { value: 'pas une date', text: 'pas une date' },
+  ])('$value reads $text', ({ value, text }) => expect(formatDateTime(value)).toBe(text))
 
-  it.each([
-    { operation: failure.operation, line: 'Élève : Awa DOSSOU' },
-    { operation: { entityType: 'expense', entityId: 'e-1', data: {} }, line: 'Donnée : e-1' },
-    { operation: { kind: 'command', aggregateId: 'pay-9' }, line: 'Donnée : pay-9' },
-  ])('failure line $line', ({ operation, line }) => expect(failureLine({ ...failure, operation })).toBe(line))
-
-  it.each([
-    { payload: { title: 'Devoir 1', id: 'x' }, name: 'Devoir 1' },
-    { payload: { matricule: 'M-12' }, name: 'M-12' },
-    { payload: { amount: 3 }, name: 'Données structurées' },
-  ])('payload name $name', ({ payload, name }) => expect(payloadName(payload)).toBe(name))
+  it('formats an ISO time in French', () => expect(formatDateTime('2025-03-01T10:00:00Z')).toMatch(/mars 2025/))
 })
 
 describe('SyncStatusPage', () => {
@@ -105,32 +87,65 @@ describe('SyncStatusPage', () => {
   })
   afterEach(() => resetFeedbackForTest())
 
-  it('shows the counters, the notices, the latest failure and the conflicts', async () => {
+  it('shows the core’s words: counters, notices, the latest failure and the conflicts', async () => {
     const wrapper = await mountPage(
-      snapshot({ failures: 1, conflicts: 1, pending: 2, notices: [{ title: 'Données à synchroniser', text: '2 modifications en attente.' }] }),
-      [failure],
-      [conflict('c1', true)],
+      statusView({
+        state: 'Conflits à résoudre',
+        counters: { pending: 1200, failures: 1, conflicts: 1 },
+        notices: [{ title: 'Données à synchroniser', text: '2 modifications en attente.' }],
+        latestFailure,
+        lastSyncError: 'Modification refusée : x',
+        conflicts: [conflict('c1', true)],
+      }),
     )
     expect({
       counters: wrapper.findAll('.counter').map((counter) => counter.text()),
       notices: wrapper.findAll('.notices li').map((notice) => notice.text()),
       failure: [wrapper.get('.failure__line').text(), wrapper.get('.failure__error').text()],
+      facts: wrapper.findAll('.facts div').map((fact) => fact.text()),
       headers: wrapper.findAll('th').map((header) => header.text()),
       row: wrapper.findAll('tbody td').slice(0, 3).map((cell) => cell.text()),
       cleanUp: wrapper.text().includes('Nettoyer et resynchroniser'),
     }).toEqual({
-      counters: ['ÉtatConflits à résoudre', 'En attente2', 'Erreurs1', 'Conflits1'],
+      counters: ['ÉtatConflits à résoudre', 'En attente1\u202f200', 'Erreurs1', 'Conflits1'],
       notices: ['Données à synchroniser2 modifications en attente.'],
       failure: ['Élève : Awa DOSSOU', 'Votre accès ne permet pas d’envoyer cette modification.'],
+      facts: [
+        'CompteADJOVI Koffi',
+        'ÉtablissementSynchronisée',
+        'RéseauEn ligne',
+        'Mises à jour reçuesJamais',
+        'Dernier envoiJamais',
+        'Dernière réceptionJamais',
+        'Dernière erreurModification refusée : x',
+      ],
       headers: ['Donnée', 'Version locale', 'Version serveur', 'Détecté le', 'Décision'],
       row: ['Classecl-c1', 'CM1 A', 'CM1 B Version 4'],
       cleanUp: false,
     })
   })
 
+  it.each([
+    { name: 'no failure, no conflict', view: statusView(), failure: false, table: false, cleanUp: false },
+    { name: 'a failure', view: statusView({ latestFailure }), failure: true, table: false, cleanUp: false },
+    { name: 'a stale conflict', view: statusView({ conflicts: [conflict('c1', false)], canCleanUp: true }), failure: false, table: true, cleanUp: true },
+  ])('shows only what exists: $name', async ({ view, failure, table, cleanUp }) => {
+    const wrapper = await mountPage(view)
+    expect({
+      failure: wrapper.find('.failure__line').exists(),
+      table: wrapper.find('table').exists(),
+      cleanUp: wrapper.text().includes('Nettoyer et resynchroniser'),
+    }).toEqual({ failure, table, cleanUp })
+  })
+
+  it('cannot synchronise offline', async () => {
+    const wrapper = await mountPage(statusView({ online: false, network: 'Hors connexion' }))
+    const button = wrapper.findAll('button').find((candidate) => candidate.text() === 'Synchroniser maintenant')!
+    expect(button.attributes('disabled')).toBeDefined()
+  })
+
   const actions: Array<{
     name: string
-    sync: SyncSnapshot
     button: string
     index?: number
     prepare: () => void
@@ -140,62 +155,44 @@ describe('SyncStatusPage', () => {
     notice: string | null
   }> = [
     {
-      name: 'retry online: requeue then send',
-      sync: snapshot({ failures: 1 }),
+      name: 'retry the failures',
       button: 'Réessayer les envois',
-      prepare: () => {
-        api.retryFailures.mockResolvedValue(1)
-        api.synchronize.mockResolvedValue('1 mutation(s) envoyée(s).')
-      },
-      calls: () => [api.retryFailures.mock.calls.length, api.synchronize.mock.calls.length],
-      expectedCalls: [1, 1],
-      toasts: ['État mis à jour | 1 mutation(s) envoyée(s).'],
-      notice: null,
-    },
-    {
-      name: 'retry offline',
-      sync: snapshot({ failures: 1, online: false }),
-      button: 'Réessayer les envois',
-      prepare: () => api.retryFailures.mockResolvedValue(2),
-      calls: () => [api.retryFailures.mock.calls.length, api.synchronize.mock.calls.length],
-      expectedCalls: [1, 0],
+      prepare: () => api.retryFailures.mockResolvedValue('2 tentative(s) seront envoyées dès le retour de la connexion.'),
+      calls: () => api.retryFailures.mock.calls,
+      expectedCalls: [[]],
       toasts: ['État mis à jour | 2 tentative(s) seront envoyées dès le retour de la connexion.'],
       notice: null,
     },
     {
       name: 'discard the latest failure',
-      sync: snapshot({ failures: 1 }),
       button: 'Retirer cette tentative',
-      prepare: () => api.discardFailure.mockResolvedValue({}),
+      prepare: () => api.discardFailure.mockResolvedValue('Cette tentative a été retirée.'),
       calls: () => api.discardFailure.mock.calls,
       expectedCalls: [['m-1']],
-      toasts: ['État mis à jour | Cette tentative a été retirée. La donnée locale reste disponible pour correction.'],
+      toasts: ['État mis à jour | Cette tentative a été retirée.'],
       notice: null,
     },
     {
       name: 'keep the local version',
-      sync: snapshot({ conflicts: 1 }),
       button: 'Garder local',
-      prepare: () => api.resolveConflict.mockResolvedValue({}),
+      prepare: () => api.resolveConflict.mockResolvedValue('La version locale a été renvoyée.'),
       calls: () => api.resolveConflict.mock.calls,
       expectedCalls: [['c1', 'keep_local']],
-      toasts: ['État mis à jour | La version locale a été renvoyée avec la version serveur comme nouvelle base.'],
+      toasts: ['État mis à jour | La version locale a été renvoyée.'],
       notice: null,
     },
     {
       name: 'keep the server version of the second conflict',
-      sync: snapshot({ conflicts: 2 }),
       button: 'Garder serveur',
       index: 1,
-      prepare: () => api.resolveConflict.mockResolvedValue({}),
+      prepare: () => api.resolveConflict.mockResolvedValue('La version serveur a remplacé.'),
       calls: () => api.resolveConflict.mock.calls,
       expectedCalls: [['c2', 'keep_server']],
-      toasts: ['État mis à jour | La version serveur a remplacé la modification locale en conflit.'],
+      toasts: ['État mis à jour | La version serveur a remplacé.'],
       notice: null,
     },
     {
       name: 'clean up stale conflicts',
-      sync: snapshot({ conflicts: 2 }),
       button: 'Nettoyer et resynchroniser',
       prepare: () => api.cleanUpStaleConflicts.mockResolvedValue('1 conflit(s) obsolète(s) nettoyé(s).'),
       calls: () => api.cleanUpStaleConflicts.mock.calls,
@@ -205,7 +202,6 @@ describe('SyncStatusPage', () => {
     },
     {
       name: 'a refused synchronisation',
-      sync: snapshot(),
       button: 'Synchroniser maintenant',
       prepare: () => api.synchronize.mockRejectedValue(new CoreError({ message: 'Service injoignable.', code: 'x', status: 0, details: null })),
       calls: () => api.synchronize.mock.calls,
@@ -215,11 +211,18 @@ describe('SyncStatusPage', () => {
     },
   ]
 
-  it.each(actions)('$name', async ({ sync, button, index, prepare, calls, expectedCalls, toasts: expected, notice }) => {
-    const wrapper = await mountPage(sync, [failure], [conflict('c1', true), conflict('c2', false)])
+  it.each(actions)('$name', async ({ button, index, prepare, calls, expectedCalls, toasts: expected, notice }) => {
+    const wrapper = await mountPage(
+      statusView({ latestFailure, conflicts: [conflict('c1', true), conflict('c2', false)], canCleanUp: true }),
+    )
     prepare()
     await click(wrapper, button, index)
     const alert = wrapper.find('[role="alert"]')
-    expect({ calls: calls(), toasts: toasts(), notice: alert.exists() ? alert.text() : null }).toEqual({ calls: expectedCalls, toasts: expected, notice })
+    expect({
+      calls: calls(),
+      reloaded: api.status.mock.calls.length > 1,
+      toasts: toasts(),
+      notice: alert.exists() ? alert.text() : null,
+    }).toEqual({ calls: expectedCalls, reloaded: notice === null, toasts: expected, notice })
   })
 })
