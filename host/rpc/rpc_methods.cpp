@@ -212,6 +212,15 @@ void addPostMethods(RpcBinder& binder, Application& app) {
     return Json{{"posts", listOf(orderForPostChoice(app.workstation().refreshPostChoices()),
                                  encodePostChoice)}};
   });
+  binder.add("posts.sections", [&app](const Json&) {
+    Json sections = Json::array();
+    if (const WorkspacePtr workspace = app.workspace().workspace()) {
+      for (const SectionChoice& section : sectionChoices(workspace->records, workspace->schoolId)) {
+        sections.push_back(Json{{"id", section.id}, {"label", section.name}});
+      }
+    }
+    return Json{{"sections", std::move(sections)}};
+  });
   binder.add("posts.select", [&app](const Json& params) {
     app.workstation().selectPostRole(textParam(params, "roleKey"), textParam(params, "postId"),
                                      textParam(params, "pin", ""));

@@ -78,18 +78,26 @@ const SchoolRole* findRole(const std::vector<SchoolRole>& roles, std::string_vie
   return nullptr;
 }
 
+// The school's live sections in record order, "Section <n>" for one without a name.
+std::vector<SectionChoice> sectionChoicesOf(const std::vector<RecordPtr>& profiles,
+                                            std::string_view schoolId) {
+  std::vector<SectionChoice> sections;
+  for (const RecordPtr& profile : profiles) {
+    if (profile->isTombstone() || profile->schoolId() != schoolId) continue;
+    std::string name = fieldText(profile->parsedData(), {"name"});
+    if (name.empty()) name = "Section " + std::to_string(sections.size() + 1);
+    sections.push_back({std::string(profile->entityId()), std::move(name)});
+  }
+  return sections;
+}
+
 // Section names by grading profile identifier.
 using SectionNames = std::unordered_map<std::string, std::string>;
 
 SectionNames sectionNames(const std::vector<RecordPtr>& profiles, std::string_view schoolId) {
   SectionNames names;
-  int place = 0;
-  for (const RecordPtr& profile : profiles) {
-    if (profile->isTombstone() || profile->schoolId() != schoolId) continue;
-    ++place;
-    std::string name = fieldText(profile->parsedData(), {"name"});
-    if (name.empty()) name = "Section " + std::to_string(place);
-    names.emplace(std::string(profile->entityId()), std::move(name));
+  for (SectionChoice& section : sectionChoicesOf(profiles, schoolId)) {
+    names.emplace(std::move(section.id), std::move(section.name));
   }
   return names;
 }
@@ -250,6 +258,10 @@ std::string postScopeText(const PostSummary& post) {
     text += post.sectionLabels[i];
   }
   return text;
+}
+
+std::vector<SectionChoice> sectionChoices(const RecordSet& records, std::string_view schoolId) {
+  return sectionChoicesOf(records.ofType(kGradingProfileType), schoolId);
 }
 
 }  // namespace vantrel

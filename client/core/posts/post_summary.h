@@ -80,6 +80,15 @@ std::vector<PostSummary> postSummariesFromService(const Json& posts);
 // French collation (equal labels keep their order).
 std::vector<PostSummary> orderForPostChoice(std::vector<PostSummary> posts);
 
+// A section a post may be limited to: a live grading profile of the school.
+struct SectionChoice {
+  std::string id;
+  std::string name;  // its name, else "Section <n>" (n: its place among them)
+};
+
+// The school's sections in record order: what the post dialog offers.
+std::vector<SectionChoice> sectionChoices(const RecordSet& records, std::string_view schoolId);
+
 // The post card's scope line: "Toutes les sections de l’établissement" for a post not
 // limited to sections (a Direction post never is), else "Accès limité à : " and the section
 // names joined by " · ".

@@ -220,6 +220,15 @@ TEST(PostSummaries, FromTheSchoolRecords) {
   // The read view gives the same summaries.
   EXPECT_EQ(postSummaries(ReadView(records, {}), kSchool, true),
             postSummaries(records, kSchool, true));
+
+  // The post dialog offers every live section of the school, used by a post or not.
+  std::string offered;
+  for (const SectionChoice& section : sectionChoices(records, kSchool)) {
+    offered += section.id + "=" + section.name + " ";
+  }
+  EXPECT_EQ(offered.find("gp-gone"), std::string::npos);
+  EXPECT_NE(offered.find("gp-sec=Secondaire "), std::string::npos) << offered;
+  EXPECT_NE(offered.find("gp-noname=Section "), std::string::npos) << offered;
 }
 
 TEST(PostSummaries, ScreenForm) {

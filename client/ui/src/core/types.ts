@@ -209,3 +209,9 @@ export interface AccountChange {
   currentPassword: string
   newPassword: string
 }
+
+/** A section (grading profile) a post may be limited to. */
+export interface SectionChoice {
+  id: string
+  label: string
+}

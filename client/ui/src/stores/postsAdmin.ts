@@ -4,17 +4,23 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { postsApi } from '../api/posts'
 import { rolesApi } from '../api/roles'
-import type { PostForm, PostSummary, RoleEntry } from '../core/types'
+import type { PostForm, PostSummary, RoleEntry, SectionChoice } from '../core/types'
 import { useAppStore } from './app'
 
 export const usePostsAdminStore = defineStore('postsAdmin', () => {
   const posts = ref<PostSummary[]>([])
   const roles = ref<RoleEntry[]>([])
+  const sections = ref<SectionChoice[]>([])
 
   async function load(): Promise<void> {
-    const [nextPosts, nextRoles] = await Promise.all([postsApi.list(), rolesApi.list()])
+    const [nextPosts, nextRoles, nextSections] = await Promise.all([
+      postsApi.list(),
+      rolesApi.list(),
+      postsApi.sections(),
+    ])
     posts.value = nextPosts
     roles.value = nextRoles
+    sections.value = nextSections
   }
 
   async function save(form: PostForm): Promise<string> {
@@ -28,5 +34,5 @@ export const usePostsAdminStore = defineStore('postsAdmin', () => {
     await load()
   }
 
-  return { posts, roles, load, save, releaseDevices }
+  return { posts, roles, sections, load, save, releaseDevices }
 })

@@ -12,7 +12,7 @@ import { answerDialog, feedback, resetFeedbackForTest } from '../../feedback/fee
 import PostsListPage from './PostsListPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
-vi.mock('../../api/posts', () => ({ postsApi: { list: vi.fn(), save: vi.fn(), releaseDevices: vi.fn() } }))
+vi.mock('../../api/posts', () => ({ postsApi: { list: vi.fn(), sections: vi.fn(), save: vi.fn(), releaseDevices: vi.fn() } }))
 vi.mock('../../api/roles', () => ({ rolesApi: { list: vi.fn() } }))
 
 const roles = [
@@ -53,12 +53,19 @@ const posts = [
     section_labels: ['Primaire', 'Collège'],
   }),
 ]
+// Every section of the school is offered, "Maternelle" too although no post uses it yet.
+const sectionChoices = [
+  { id: 'g1', label: 'Primaire' },
+  { id: 'g2', label: 'Collège' },
+  { id: 'g3', label: 'Maternelle' },
+]
 const state = (postRole: string) =>
   ({ workstation: { postAccountId: 'p1', postRole, postPermissions: [] }, sync: {} }) as unknown as AppState
 
 async function mountPage() {
   vi.mocked(appApi.state).mockResolvedValue(state('direction'))
   vi.mocked(postsApi.list).mockResolvedValue(posts)
+  vi.mocked(postsApi.sections).mockResolvedValue(sectionChoices)
   vi.mocked(rolesApi.list).mockResolvedValue(roles)
   const router = createRouter({
     history: createMemoryHistory(),
@@ -102,6 +109,7 @@ describe('PostsListPage', () => {
       open: (wrapper: VueWrapper) => click(wrapper, 'Nouveau poste'),
       fill: async (wrapper: VueWrapper) => {
         await wrapper.get('input[type="text"]').setValue('Caisse')
+        expect(wrapper.find('input[value="g3"]').exists()).toBe(true)  // a section no post uses yet
         await wrapper.get('input[value="g2"]').setValue(true)
       },
       answer: () => vi.mocked(postsApi.save).mockResolvedValue('p3'),

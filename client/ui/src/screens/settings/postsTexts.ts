@@ -21,18 +21,3 @@ export const devicesText = (post: PostSummary) =>
 export const releaseQuestion = (post: PostSummary) =>
   `Libérer ${formatCount(post.assigned_device_count)} appareil(s) affecté(s) au poste « ${post.label} » ?`
 
-export interface Section {
-  id: string
-  label: string
-}
-
-/** The sections the posts name (each id once, with its label), in the order met. */
-export function sectionsOf(posts: readonly PostSummary[]): Section[] {
-  const sections = new Map<string, string>()
-  for (const post of posts) {
-    post.section_ids.forEach((id, index) => {
-      if (!sections.has(id)) sections.set(id, post.section_labels[index] ?? id)
-    })
-  }
-  return [...sections].map(([id, label]) => ({ id, label }))
-}
