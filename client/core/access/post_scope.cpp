@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view kPostType = "post_account";
 
-bool isDirectionPost(const Json& data) {
-  return fieldText(data, {"roleKey"}) == kDirectionRoleKey ||
-         fieldText(data, {"roleId"}) == systemRoleByKey(kDirectionRoleKey)->id;
-}
-
 // The post record that decides the scope when the context carries no sections.
 RecordPtr deciderPost(const std::optional<ActivePostContext>& context, const RecordSet& records,
                       std::string_view deviceId) {
@@ -27,6 +22,11 @@ RecordPtr deciderPost(const std::optional<ActivePostContext>& context, const Rec
 }
 
 }  // namespace
+
+bool isDirectionPost(const Json& data) {
+  return fieldText(data, {"roleKey"}) == kDirectionRoleKey ||
+         fieldText(data, {"roleId"}) == systemRoleByKey(kDirectionRoleKey)->id;
+}
 
 RecordPtr postAssignedToDevice(const RecordSet& records, std::string_view deviceId) {
   if (deviceId.empty()) return nullptr;

@@ -30,6 +30,9 @@ bool isSectionRestrictedPost(const std::optional<ActivePostContext>& context,
 // Whether an object's `gradingProfileId` lies in `sections`; true when `sections` is empty.
 bool isInActiveSections(const Json& object, const std::vector<std::string>& sections);
 
+// Whether a post's record data is the Direction's (role key, else role identifier).
+bool isDirectionPost(const Json& postData);
+
 // The live `post_account` record of the school whose `assignedDeviceIds` holds the device,
 // or null.
 RecordPtr postAssignedToDevice(const RecordSet& records, std::string_view deviceId);

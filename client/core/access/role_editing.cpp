@@ -13,12 +13,6 @@ namespace vantrel {
 
 namespace {
 
-const SchoolRole* findRole(const std::vector<SchoolRole>& roles, std::string_view roleId) {
-  auto found = std::find_if(roles.begin(), roles.end(),
-                            [&](const SchoolRole& role) { return role.id == roleId; });
-  return found == roles.end() ? nullptr : &*found;
-}
-
 std::vector<std::string> withoutDuplicates(const std::vector<std::string>& keys) {
   std::vector<std::string> unique;
   for (const std::string& key : keys) {
@@ -49,7 +43,7 @@ RoleRecordChange roleGrantsChange(const std::optional<ActivePostContext>& acting
                                   const std::vector<std::string>& permissionKeys,
                                   const Json& existing) {
   requireDirection(acting);
-  const SchoolRole* role = findRole(roles, roleId);
+  const SchoolRole* role = findRoleById(roles, roleId);
   if (!role) throw UserError("Rôle introuvable.", "role_not_found");
   if (role->key == kDirectionRoleKey) {
     throw UserError("Le rôle Direction conserve toujours l’accès complet.", "invalid_role");
@@ -78,7 +72,7 @@ RoleRecordChange customRoleChange(const std::optional<ActivePostContext>& acting
       })) {
     throw UserError("Un rôle porte déjà ce nom.", "duplicate_role");
   }
-  const SchoolRole* model = findRole(roles, templateRoleId);
+  const SchoolRole* model = findRoleById(roles, templateRoleId);
   if (!model) throw UserError("Le rôle modèle est introuvable.", "role_not_found");
 
   SchoolRole role;

@@ -137,4 +137,10 @@ Json toJson(const RolePermissionRow& row) {
           {"allowed", row.allowed ? 1 : 0}};
 }
 
+const SchoolRole* findRoleById(const std::vector<SchoolRole>& roles, std::string_view roleId) {
+  auto found = std::find_if(roles.begin(), roles.end(),
+                            [&](const SchoolRole& role) { return role.id == roleId; });
+  return found == roles.end() ? nullptr : &*found;
+}
+
 }  // namespace vantrel

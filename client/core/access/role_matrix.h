@@ -38,6 +38,9 @@ std::vector<SchoolRole> rolesOfSchool(const std::vector<RecordPtr>& rolePermissi
 std::vector<SchoolRole> rolesOfSchool(const ReadView& view, std::string_view schoolId);
 std::vector<SchoolRole> rolesOfSchool(const RecordSet& records, std::string_view schoolId);
 
+// The role with that identifier among `roles`, or null.
+const SchoolRole* findRoleById(const std::vector<SchoolRole>& roles, std::string_view roleId);
+
 // One cell of the access matrix.
 struct RolePermissionRow {
   std::string roleId;

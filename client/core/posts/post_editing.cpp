@@ -18,12 +18,6 @@ namespace {
   throw UserError(message, std::string(code));
 }
 
-const SchoolRole* roleById(const std::vector<SchoolRole>& roles, std::string_view id) {
-  auto role = std::find_if(roles.begin(), roles.end(),
-                           [&](const SchoolRole& candidate) { return candidate.id == id; });
-  return role != roles.end() ? &*role : nullptr;
-}
-
 std::vector<std::string> cleanSectionIds(const std::vector<std::string>& sectionIds) {
   std::vector<std::string> clean;
   for (const std::string& raw : sectionIds) {
@@ -82,7 +76,7 @@ SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string
   const std::string label = trimmed(form.label);
   if (characterCount(label) < 2) refuse("Le nom du poste est obligatoire.");
 
-  const SchoolRole* role = roleById(roles, form.roleId);
+  const SchoolRole* role = findRoleById(roles, form.roleId);
   if (!role) refuse("Rôle introuvable.", "not_found");
 
   const Json current = existing.is_object() ? existing : Json::object();

@@ -3,7 +3,7 @@
 // or a screen contract (screen_registry.h) says where its data comes from. Each port is served by
 // the read operation of the area that owns the screen; a screen names the port, never the
 // operation, so that the generic screens and the administration pages load their data the same
-// way. A name that is not here is refused when a specification or a contract is checked.
+// way. A name that is not here is refused when a declaration or a contract is checked.
 //
 // Fixed at build time; callable from any thread.
 

@@ -58,7 +58,7 @@ void addAll(std::vector<std::string>& ids, const std::vector<std::string>& more)
   ids.insert(ids.end(), more.begin(), more.end());
 }
 
-// The action identifiers a specification refers to, in the order the checks report them.
+// The action identifiers a declaration refers to, in the order the checks report them.
 std::vector<std::string> referencedActions(const ScreenSpecification& specification) {
   std::vector<std::string> ids;
   if (const auto* list = std::get_if<ResourceListLayout>(&specification.layout)) {

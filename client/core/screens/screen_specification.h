@@ -1,12 +1,12 @@
 #pragma once
 // Screen specifications. The administration screens (classes, subjects, courses, teachers,
 // students, school years) are not written one by one: each is declared as a plain record and
-// drawn by a generic screen (a resource list or a record with tabs). A specification names the
+// drawn by a generic screen (a resource list or a record with tabs). A declaration names the
 // route it answers, the layout that draws it, the data port its data comes from
 // (data_ports.h), its texts, and its buttons as identifiers of the action catalog
 // (action_catalog.h).
 //
-// A specification is checked once, when it is defined: a faulty one raises, so that the
+// A declaration is checked once, when it is defined: a faulty one raises, so that the
 // screens that hold it cannot open. The interface receives the defined specifications as JSON
 // (toJson).
 
@@ -162,7 +162,7 @@ struct ScreenSpecification {
 
 ScreenPattern patternOf(const ScreenSpecification& specification);
 
-// What is wrong with a specification, in this order; empty when it is sound:
+// What is wrong with a declaration, in this order; empty when it is sound:
 //  1. "Port de données inconnu: " + the port, when the data-port registry does not have it;
 //  2. "États manquants: " + the missing states, in screenStates() order, joined with ", ";
 //  3. "Actions inconnues: " + the distinct action identifiers the catalog does not have, in
@@ -180,9 +180,9 @@ ScreenPattern patternOf(const ScreenSpecification& specification);
 //     "Étapes dupliquées: " + the repeated step keys.
 std::vector<std::string> specificationProblems(const ScreenSpecification& specification);
 
-// The specification itself once it is sound. Otherwise raises UserError("Spec " + screenId +
+// The declaration itself once it is sound. Otherwise raises UserError("Spec " + screenId +
 // " invalide: " + the problems joined with "; ", "invalid_screen_specification"). Each expects
-// a specification of its own pattern (a programmer error otherwise).
+// a declaration of its own pattern (a programmer error otherwise).
 ScreenSpecification defineResourceList(ScreenSpecification specification);
 ScreenSpecification defineRecordTabs(ScreenSpecification specification);
 ScreenSpecification defineWorkflow(ScreenSpecification specification);

@@ -236,7 +236,7 @@ TEST(ScreenSpecification, EachFaultIsRaisedWithItsMessage) {
     const char* fault;
     std::function<ScreenSpecification()> base;
     std::function<void(ScreenSpecification&)> spoil;
-    const char* message;  // "" when the specification still holds
+    const char* message;  // "" when the declaration still holds
   };
   const Case cases[] = {
       {"sound list", validList, [](auto&) {}, ""},

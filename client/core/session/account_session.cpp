@@ -9,12 +9,6 @@ namespace vantrel {
 
 namespace {
 
-std::string textAt(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 std::string firstNonEmpty(std::initializer_list<std::string> texts) {
   for (const std::string& text : texts) {
     if (!text.empty()) return text;
@@ -48,7 +42,7 @@ void AccountSession::persistAuth(const Json& answer, const std::string& accountI
 void AccountSession::persistAuthLocked(const Json& answer, const std::string& accountId,
                                        const std::string& accountName) {
   SessionRecord record;
-  record.deviceId = firstNonEmpty({textAt(answer, "deviceId"), currentDeviceId()});
+  record.deviceId = firstNonEmpty({textOrEmpty(answer, "deviceId"), currentDeviceId()});
   {
     std::lock_guard device(deviceMutex_);
     dependencies_.persistentValues.setText(kDeviceKey, record.deviceId);
@@ -56,10 +50,10 @@ void AccountSession::persistAuthLocked(const Json& answer, const std::string& ac
   const SessionRecord previous = session_.value_or(SessionRecord{});
   record.accountId = firstNonEmpty({accountId, previous.accountId});
   record.accountName = firstNonEmpty({accountName, previous.accountName});
-  record.accessToken = textAt(answer, "accessToken");
-  record.refreshToken = textAt(answer, "refreshToken");
+  record.accessToken = textOrEmpty(answer, "accessToken");
+  record.refreshToken = textOrEmpty(answer, "refreshToken");
   record.accessExpiresAt = accessTokenExpiry(record.accessToken, dependencies_.clock.nowMillis());
-  record.refreshExpiresAt = textAt(answer, "expiresAt");
+  record.refreshExpiresAt = textOrEmpty(answer, "expiresAt");
   const Json value = toJson(record);
   dependencies_.processValues.setJson(kSessionKey, value);
   dependencies_.persistentValues.setJson(kSessionKey, value);
@@ -93,7 +87,7 @@ ApiClient& AccountSession::authenticatedClient() {
     // Signed out (or in again) while the refresh was under way: that answer is stale.
     throw UserError(kSignInRequiredMessage, "not_signed_in", 401);
   }
-  persistAuthLocked(answer, textAt(answer, "accountId"), textAt(answer, "accountName"));
+  persistAuthLocked(answer, textOrEmpty(answer, "accountId"), textOrEmpty(answer, "accountName"));
   return dependencies_.client;
 }
 
@@ -108,8 +102,8 @@ void AccountSession::takeSignInAnswer(const Json& answer, const std::string& fal
                                                                          : Json::object();
   std::lock_guard lock(mutex_);
   session_.reset();  // nothing of a former account carries over
-  persistAuthLocked(answer, textAt(account, "accountId"),
-                    firstNonEmpty({textAt(account, "displayName"), textAt(account, "email"),
+  persistAuthLocked(answer, textOrEmpty(account, "accountId"),
+                    firstNonEmpty({textOrEmpty(account, "displayName"), textOrEmpty(account, "email"),
                                    fallbackName}));
 }
 
@@ -157,7 +151,7 @@ Json AccountSession::updateAccount(const AccountChange& change) {
   const Json answer = authenticatedClient().updateAccount(change);
   const Json account = answer.contains("account") ? answer["account"] : Json::object();
   const std::string name = firstNonEmpty(
-      {textAt(account, "displayName"), trimmed(change.lastName + " " + change.firstName)});
+      {textOrEmpty(account, "displayName"), trimmed(change.lastName + " " + change.firstName)});
   std::lock_guard lock(mutex_);
   if (session_) {
     session_->accountName = name;

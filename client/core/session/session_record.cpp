@@ -9,12 +9,13 @@ namespace {
 
 constexpr int64_t kUnreadableTokenLifetimeMillis = 600000;
 
-std::string textField(const Json& value, const char* key) {
-  const auto found = value.find(key);
-  return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 }  // namespace
+
+std::string textOrEmpty(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
 
 Json toJson(const SessionRecord& record) {
   return Json{{"accountId", record.accountId},
@@ -29,16 +30,16 @@ Json toJson(const SessionRecord& record) {
 SessionRecord sessionRecordFromJson(const Json& value) {
   SessionRecord record;
   if (!value.is_object()) return record;
-  record.accountId = textField(value, "accountId");
-  record.accessToken = textField(value, "accessToken");
-  record.refreshToken = textField(value, "refreshToken");
+  record.accountId = textOrEmpty(value, "accountId");
+  record.accessToken = textOrEmpty(value, "accessToken");
+  record.refreshToken = textOrEmpty(value, "refreshToken");
   const auto expiry = value.find("accessExpiresAt");
   if (expiry != value.end() && expiry->is_number()) {
     record.accessExpiresAt = expiry->get<int64_t>();
   }
-  record.refreshExpiresAt = textField(value, "refreshExpiresAt");
-  record.deviceId = textField(value, "deviceId");
-  record.accountName = textField(value, "accountName");
+  record.refreshExpiresAt = textOrEmpty(value, "refreshExpiresAt");
+  record.deviceId = textOrEmpty(value, "deviceId");
+  record.accountName = textOrEmpty(value, "accountName");
   return record;
 }
 

@@ -31,6 +31,10 @@ Json toJson(const SessionRecord& record);
 // Missing or mistyped fields read as empty (0 for the expiry).
 SessionRecord sessionRecordFromJson(const Json& value);
 
+// The text under `key` of a JSON object; "" when the value is not an object, or the key is
+// absent or not a text (session answers and kept records are read this way, never raising).
+std::string textOrEmpty(const Json& object, const char* key);
+
 // Whether a kept session may be taken up again: it has both tokens and an account, and its
 // refresh token expires after `nowMillis`.
 bool isUsableSession(const SessionRecord& record, int64_t nowMillis);

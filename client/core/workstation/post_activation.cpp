@@ -21,10 +21,6 @@ constexpr const char* kOfflineSwitchMessage =
     "Connectez-vous pour changer de poste. Seul le dernier poste vérifié peut être rouvert hors "
     "connexion.";
 
-bool isDirectionPostData(const Json& data) {
-  return fieldText(data, {"roleKey"}) == kDirectionRoleKey;
-}
-
 }  // namespace
 
 void Workstation::selectPostRole(const std::string& roleKey, const std::string& postId,
@@ -55,15 +51,7 @@ void Workstation::selectPostRole(const std::string& roleKey, const std::string& 
   auto fromRecords = std::find_if(current.begin(), current.end(),
                                   [&](const PostSummary& candidate) { return candidate.id == postId; });
   if (fromRecords != current.end()) post = *fromRecords;
-  ActivePostContext context;
-  context.schoolId = schoolId;
-  context.postId = postId;
-  context.roleKey = roleKey;
-  context.permissions = effectivePermissions(roleKey, vantrel::rolePermissionMatrix(schoolRoles));
-  if (roleKey != kDirectionRoleKey && !post->sectionIds.empty()) {
-    context.sectionIds = post->sectionIds;
-  }
-  dependencies_.session.setActivePost(std::move(context));
+  dependencies_.session.setActivePost(contextFor(schoolId, *post, schoolRoles));
   {
     std::lock_guard lock(mutex_);
     postAccountLabel_ = post->label;
@@ -136,7 +124,7 @@ void Workstation::resolveDevicePostAssignment() {
   }
   std::optional<AssignedPost> assigned;
   if (RecordPtr post = postAssignedToDevice(workspace->records, dependencies_.session.deviceId())) {
-    assigned = AssignedPost{std::string(post->entityId()), isDirectionPostData(post->parsedData())};
+    assigned = AssignedPost{std::string(post->entityId()), isDirectionPost(post->parsedData())};
   }
   const DeviceBindingDecision decision = resolveDeviceBinding(
       workspace->schoolId, boundSchoolId(), assigned, !workspace->loadedFromSnapshot);

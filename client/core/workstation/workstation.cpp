@@ -338,18 +338,23 @@ void Workstation::refreshActivePostAuthorization() {
     clearPostRole();
     return;
   }
-  ActivePostContext refreshed;
-  refreshed.schoolId = context->schoolId;
-  refreshed.postId = post->id;
-  refreshed.roleKey = post->roleKey;
-  refreshed.permissions =
-      effectivePermissions(post->roleKey, vantrel::rolePermissionMatrix(schoolRoles));
-  if (post->roleKey != kDirectionRoleKey && !post->sectionIds.empty()) {
-    refreshed.sectionIds = post->sectionIds;
-  }
+  ActivePostContext refreshed = contextFor(context->schoolId, *post, schoolRoles);
   if (refreshed != *context) dependencies_.session.setActivePost(std::move(refreshed));
   std::lock_guard lock(mutex_);
   postAccountLabel_ = post->label;
+}
+
+ActivePostContext Workstation::contextFor(const std::string& schoolId, const PostSummary& post,
+                                          const std::vector<SchoolRole>& roles) {
+  ActivePostContext context;
+  context.schoolId = schoolId;
+  context.postId = post.id;
+  context.roleKey = post.roleKey;
+  context.permissions = effectivePermissions(post.roleKey, vantrel::rolePermissionMatrix(roles));
+  if (post.roleKey != kDirectionRoleKey && !post.sectionIds.empty()) {
+    context.sectionIds = post.sectionIds;
+  }
+  return context;
 }
 
 void Workstation::reloadPostLists() {

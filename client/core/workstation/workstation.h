@@ -136,6 +136,10 @@ class Workstation {
  private:
   struct ListenerLink;
 
+  // The context of `post` as the active post: its role's effective permissions among `roles`,
+  // and its sections unless it is the Direction's.
+  static ActivePostContext contextFor(const std::string& schoolId, const PostSummary& post,
+                                      const std::vector<SchoolRole>& roles);
   // Activates a post at the service (or, without the service, the last verified post).
   void activatePost(const std::string& schoolId, const std::string& postId,
                     const std::string& pin);
