@@ -4,6 +4,7 @@
 #include "api/http_transport.h"
 #include "session/account_session.h"
 #include "session/school_preparation.h"
+#include "shell/work_context_store.h"
 #include "store/local_values.h"
 #include "store/offline_state_store.h"
 #include "support/clock.h"
@@ -41,6 +42,7 @@ struct Application::Parts {
     workstation = std::make_unique<Workstation>(
         Workstation::Dependencies{session, *store, localValues, clock, random, waiter});
     syncState = std::make_unique<AppSyncState>(*store);
+    workContext = std::make_unique<WorkContextStore>(localValues, *store);
   }
 
   // The store's background thread calls its listeners (the workstation's, the sync state's
@@ -48,6 +50,7 @@ struct Application::Parts {
   // unregister: the workstation goes first (it unlinks itself), then the store, and only
   // then the sync state. Everything the store uses is declared before it and outlives it.
   ~Parts() {
+    workContext.reset();
     workstation.reset();
     store.reset();
     syncState.reset();
@@ -67,6 +70,7 @@ struct Application::Parts {
   SleepingPreparationWaiter waiter;
   std::unique_ptr<Workstation> workstation;
   std::unique_ptr<AppSyncState> syncState;
+  std::unique_ptr<WorkContextStore> workContext;
 };
 
 Application::Application(ApplicationOptions options, EventSink onEvent)
@@ -85,6 +89,9 @@ Workstation& Application::workstation() {
 }
 AppSyncState& Application::syncState() {
   return *parts_->syncState;
+}
+WorkContextStore& Application::workContext() {
+  return *parts_->workContext;
 }
 
 }  // namespace vantrel

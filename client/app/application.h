@@ -5,7 +5,8 @@
 //
 // Owns, in this order of construction: the persistent values and the process values, the
 // account's offline state store, the service client (HTTP transport), the account session,
-// the workspace store with its retry timer, the workstation and the app sync state.
+// the workspace store with its retry timer, the workstation, the app sync state and the
+// work context.
 // Notifications of the core are passed to `onEvent` as ("vantrel-sync-state", detail) and
 // ("vantrel:data-changed", {"scope": …}), from the core's threads.
 
@@ -20,6 +21,7 @@ namespace vantrel {
 
 class AccountSession;
 class AppSyncState;
+class WorkContextStore;
 class WorkspaceStore;
 class Workstation;
 
@@ -45,6 +47,7 @@ class Application {
   WorkspaceStore& workspace();
   Workstation& workstation();
   AppSyncState& syncState();
+  WorkContextStore& workContext();
 
  private:
   struct Parts;

@@ -17,6 +17,8 @@
 #include "screens/declared_specifications.h"
 #include "screens/screen_registry.h"
 #include "session/account_session.h"
+#include "shell/global_search.h"
+#include "shell/work_context_store.h"
 #include "support/user_error.h"
 #include "sync/app_sync_state.h"
 #include "sync/sync_status_view.h"
@@ -36,6 +38,7 @@ Json syncSnapshot(Application& app) {
   for (const SyncNotice& notice : syncNotices(snapshot)) {
     notices.push_back({{"title", notice.title}, {"text", notice.text}});
   }
+  const size_t noticeCount = notices.size();
   return Json{{"online", snapshot.online},
               {"state", syncStateName(snapshot.syncState)},
               {"label", syncLabel(snapshot)},
@@ -44,11 +47,15 @@ Json syncSnapshot(Application& app) {
               {"failures", snapshot.failures},
               {"lastSyncedAt", optionalText(snapshot.lastSyncedAt)},
               {"lastSyncError", optionalText(app.workspace().counters().lastSyncError)},
-              {"notices", std::move(notices)}};
+              {"notices", std::move(notices)},
+              {"notificationsSummary", notificationsSummary(noticeCount)}};
 }
 
 Json appState(Application& app) {
-  return Json{{"workstation", toJson(app.workstation().state())}, {"sync", syncSnapshot(app)}};
+  const WorkContextView context = app.workContext().view();
+  return Json{{"workstation", toJson(app.workstation().state())},
+              {"sync", syncSnapshot(app)},
+              {"workContext", context.current ? toJson(*context.current) : Json(nullptr)}};
 }
 
 template <typename Item, typename Encode>
@@ -297,10 +304,20 @@ void addRouteMethods(RpcBinder& binder, Application& app) {
     if (!contract) throw UserError("Écran introuvable.", "screen_not_found");
     return Json{{"contract", toJson(*contract)}};
   });
+  // Where a path would lead, without changing anything (menus ask this for their entries).
   binder.add("routes.guard", [&app](const Json& params) {
     const std::string path = textParam(params, "path");
-    const GuardState state =
-        guardState(app.workstation().state(), boolParam(params, "holidayContext", false));
+    const GuardState state = guardState(app.workstation().state(), app.workContext().isHolidayContext());
+    return Json{{"redirect", optionalText(guardRedirect(path, state))}};
+  });
+  // The router's question before a navigation: as routes.guard, except that opening a
+  // holiday screen from a school-year context first moves to the first holiday session.
+  binder.add("routes.navigate", [&app](const Json& params) {
+    const std::string path = textParam(params, "path");
+    const WorkstationState workstation = app.workstation().state();
+    const bool working = !workstation.activeSchoolId.empty() && !workstation.postRole.empty();
+    if (working && isHolidayPath(path)) app.workContext().enterHolidayPath();
+    const GuardState state = guardState(workstation, app.workContext().isHolidayContext());
     return Json{{"redirect", optionalText(guardRedirect(path, state))}};
   });
   binder.add("routes.canOpen", [&app](const Json& params) {
@@ -311,6 +328,21 @@ void addRouteMethods(RpcBinder& binder, Application& app) {
   binder.add("routes.home", [&app](const Json&) {
     const WorkstationState state = app.workstation().state();
     return Json{{"path", homeRouteFor(state.postRole, state.postPermissions)}};
+  });
+}
+
+void addShellMethods(RpcBinder& binder, Application& app) {
+  binder.add("context.get", [&app](const Json&) { return toJson(app.workContext().view()); });
+  binder.add("context.select", [&app](const Json& params) {
+    return toJson(app.workContext().select(textParam(params, "kind"), textParam(params, "id")));
+  });
+  binder.add("search.global", [&app](const Json& params) {
+    const WorkContextView context = app.workContext().view();
+    const std::vector<SearchResult> results =
+        globalSearch(app.workspace().readView(), context.current ? &*context.current : nullptr,
+                     app.workstation().state().postPermissions, textParam(params, "query"));
+    const auto encode = [](const SearchResult& result) { return toJson(result); };
+    return Json{{"results", listOf(results, encode)}};
   });
 }
 
@@ -360,6 +392,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addPostMethods(binder, application);
   addRoleMethods(binder, application);
   addRouteMethods(binder, application);
+  addShellMethods(binder, application);
   addSyncMethods(binder, application);
 }
 

@@ -21,6 +21,7 @@
 #include "application.h"
 #include "rpc/rpc_binder.h"
 #include "support/user_error.h"
+#include "sync/workspace_store.h"
 
 namespace vantrel {
 namespace {
@@ -291,6 +292,63 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
   }
   EXPECT_TRUE(syncState) << events().dump();
   EXPECT_TRUE(dataChanged) << events().dump();
+}
+
+TEST_F(RpcConversationTest, WorkContextFollowsTheSwitcherAndTheHolidayScreens) {
+  converse(binder_,
+           {
+               {R"({"method": "session.register", "params": {"firstName": "Aïcha",
+                "lastName": "HOUNKPÈ", "email": "contexte@ecole.bj", "password": "motdepasse-sûr"}})",
+                200, "{}"},
+               {R"({"method": "schools.create", "params": {"name": "EPP Akpakpa",
+                "city": "Cotonou", "country": "Bénin"}})", 200, "{}",
+                R"({"school": "/result/schoolId"})"},
+               {R"({"method": "schools.open", "params": {"schoolId": "${school}"}})", 200,
+                R"({"/result/workContext": null})"},
+               {R"({"method": "posts.choices"})", 200, "{}", R"({"direction": "/result/posts/0/id"})"},
+               {R"({"method": "posts.select", "params": {"roleKey": "direction",
+                "postId": "${direction}", "pin": ""}})",
+                200, R"({"/result/workstation/postRole": "direction"})"},
+           });
+
+  WorkspaceStore& store = application_->workspace();
+  store.upsert("school_year", "y-old", {{"name", "2025 – 2026"}, {"status", "closed"}});
+  store.upsert("school_year", "y-now", {{"name", "2026 – 2027"}, {"status", "active"}});
+  store.upsert("holiday_session", "s-1", {{"name", "Vacances 2027"}, {"startsOn", "2027-07-01"}, {"status", "open"}});
+  store.upsert("holiday_class", "c-1", {{"sessionId", "s-1"}, {"name", "CM2 Renforcement"}, {"amount", 15000}});
+
+  converse(binder_,
+           {
+               {R"({"method": "app.state"})", 200,
+                R"({"/result/workContext/kind": "school_year", "/result/workContext/id": "y-now"})"},
+               {R"({"method": "context.get"})", 200,
+                R"({"/result/options/0/description": "Année disponible · consultation",
+                "/result/options/1/description": "Année active par défaut",
+                "/result/options/2/kind": "holiday_session", "/result/activeYearId": "y-now"})"},
+               {R"({"method": "search.global", "params": {"query": "cm2"}})", 200, R"({"/result/results": []})"},
+               // Menus ask without moving; the router's navigation to a holiday screen moves.
+               {R"({"method": "routes.guard", "params": {"path": "/app/holiday/finance"}})", 200,
+                R"({"/result/redirect": null})"},
+               {R"({"method": "app.state"})", 200, R"({"/result/workContext/kind": "school_year"})"},
+               {R"({"method": "routes.navigate", "params": {"path": "/app/holiday/finance"}})", 200,
+                R"({"/result/redirect": null})"},
+               {R"({"method": "app.state"})", 200,
+                R"({"/result/workContext/kind": "holiday_session", "/result/workContext/id": "s-1"})"},
+               {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
+                R"({"/result/redirect": "/app/holiday/finance"})"},
+               {R"({"method": "search.global", "params": {"query": "cm2"}})", 200,
+                R"({"/result/results/0/section": "Classes de la session",
+                "/result/results/0/to": "/app/holiday/classes/c-1"})"},
+               // Back to a year: the closed one, for consultation.
+               {R"({"method": "context.select", "params": {"kind": "school_year", "id": "y-old"}})", 200,
+                R"({"/result/current/id": "y-old", "/result/current/writable": false,
+                "/result/contextYearId": "y-old",
+                "/result/options/0/description": "Année ouverte · consultation"})"},
+               {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
+                R"({"/result/redirect": null})"},
+               {R"({"method": "context.select", "params": {"kind": "holiday_session", "id": "y-old"}})", 422,
+                R"({"/error/message": "Contexte de travail introuvable."})"},
+           });
 }
 
 }  // namespace

@@ -93,4 +93,8 @@ std::optional<std::string> guardRedirect(std::string_view path, const GuardState
   return std::nullopt;
 }
 
+bool isHolidayPath(std::string_view path) {
+  return atOrBelow("/app/holiday", normalizeRoutePath(path));
+}
+
 }  // namespace vantrel

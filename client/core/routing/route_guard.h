@@ -58,4 +58,8 @@ struct GuardState {
 // to a route it could not open either.
 std::optional<std::string> guardRedirect(std::string_view path, const GuardState& state);
 
+// True for /app/holiday and below (query, fragment and trailing slashes ignored): the screens
+// of a holiday session.
+bool isHolidayPath(std::string_view path);
+
 }  // namespace vantrel

@@ -171,6 +171,15 @@ TEST(RouteTable, HolidayEquivalents) {
   }
 }
 
+TEST(RouteGuard, HolidayPaths) {
+  for (const char* path : {"/app/holiday", "/app/holiday/", "/app/holiday/finance?x=1", "/app/holiday/students/s-1"}) {
+    EXPECT_TRUE(isHolidayPath(path)) << path;
+  }
+  for (const char* path : {"/app", "/app/holidays", "/app/finance", "/holiday", "/app/departments"}) {
+    EXPECT_FALSE(isHolidayPath(path)) << path;
+  }
+}
+
 TEST(RouteTable, JsonHasTheShapeOfARouterRecord) {
   const std::pair<const char*, const char*> cases[] = {
       {"/app/finance/payments/7",

@@ -58,6 +58,11 @@ std::vector<SyncNotice> syncNotices(const AppSyncSnapshot& snapshot) {
   return notices;
 }
 
+std::string notificationsSummary(size_t count) {
+  if (count == 0) return "Tout est à jour";
+  return std::to_string(count) + " élément" + (count > 1 ? "s" : "") + " à consulter";
+}
+
 AppSyncState::AppSyncState(WorkspaceStore& store) : store_(store) {
   snapshot_.online = store.online();
   store_.addListener({[this](const SyncStateEvent& event) { onSyncState(event); }, {}});

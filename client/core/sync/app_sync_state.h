@@ -31,12 +31,15 @@ struct AppSyncSnapshot {
 struct SyncNotice {
   std::string title;
   std::string text;
+  std::string to = "/app/status";  // every sync notice leads to the status screen
 };
 
 // The shell's sync label for a snapshot ("Hors connexion · 3 en attente", "Synchronisé"…).
 std::string syncLabel(const AppSyncSnapshot& snapshot);
 // Up to two notices: the lost connection, then what needs attention or is waiting.
 std::vector<SyncNotice> syncNotices(const AppSyncSnapshot& snapshot);
+// The line under the notifications heading: "2 éléments à consulter", or "Tout est à jour".
+std::string notificationsSummary(size_t count);
 
 class AppSyncState {
  public:

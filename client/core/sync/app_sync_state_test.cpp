@@ -45,6 +45,10 @@ TEST(SyncLabel, SaysOfflineFirstThenTheSyncState) {
   EXPECT_EQ(syncNotices(pending)[0].text, "1 modification en attente.");
   pending.pendingSync = 4;
   EXPECT_EQ(syncNotices(pending)[0].text, "4 modifications en attente.");
+
+  EXPECT_EQ(notificationsSummary(0), "Tout est à jour");
+  EXPECT_EQ(notificationsSummary(1), "1 élément à consulter");
+  EXPECT_EQ(notificationsSummary(2), "2 éléments à consulter");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The global search of the shell (Ctrl/Cmd+K). In a holiday session it finds the session's
+// pupils, classes and payments; in a school year it finds nothing in this release. Results
+// are grouped in sections, at most 30 in all, each leading to a screen.
+
+#include <string>
+#include <vector>
+
+#include "records/read_view.h"
+#include "shell/work_context.h"
+#include "support/json.h"
+
+namespace vantrel {
+
+struct SearchResult {
+  std::string section;  // "Élèves de la session", "Classes de la session", "Paiements de la session"
+  std::string label;
+  std::string subtitle;
+  std::string to;  // the screen the result opens
+};
+
+inline constexpr size_t kMaxSearchResults = 30;
+inline constexpr size_t kMinSearchLength = 2;  // characters, after trimming
+
+// The results for `query` in `context` for a post holding `permissions`. A query shorter than
+// two characters, no context or no permission gives none. Results leading to a switched-off
+// route are dropped.
+std::vector<SearchResult> globalSearch(const ReadView& view, const WorkContextOption* context,
+                                       const std::vector<std::string>& permissions,
+                                       const std::string& query);
+
+Json toJson(const SearchResult& result);
+
+}  // namespace vantrel
