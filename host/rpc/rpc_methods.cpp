@@ -36,7 +36,7 @@ Json syncSnapshot(Application& app) {
   const AppSyncSnapshot snapshot = app.syncState().snapshot();
   Json notices = Json::array();
   for (const SyncNotice& notice : syncNotices(snapshot)) {
-    notices.push_back({{"title", notice.title}, {"text", notice.text}});
+    notices.push_back({{"title", notice.title}, {"text", notice.text}, {"to", notice.to}});
   }
   const size_t noticeCount = notices.size();
   return Json{{"online", snapshot.online},

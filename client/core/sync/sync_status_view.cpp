@@ -134,7 +134,7 @@ Json syncStatusView(const AppSyncSnapshot& snapshot, const std::vector<Conflict>
                     const std::optional<std::string>& lastSyncError) {
   Json notices = Json::array();
   for (const SyncNotice& notice : syncNotices(snapshot)) {
-    notices.push_back({{"title", notice.title}, {"text", notice.text}});
+    notices.push_back({{"title", notice.title}, {"text", notice.text}, {"to", notice.to}});
   }
   Json latestFailure = nullptr;
   if (!failures.empty()) {

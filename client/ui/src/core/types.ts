@@ -67,11 +67,44 @@ export interface SyncSnapshot {
   lastSyncedAt: string | null
   lastSyncError: string | null
   notices: SyncNotice[]
+  /** "2 éléments à consulter", or "Tout est à jour". */
+  notificationsSummary: string
+}
+
+export type WorkContextKind = 'school_year' | 'holiday_session'
+
+/** The year or holiday session the shell works in (null before a school is open). */
+export interface WorkContext {
+  kind: WorkContextKind
+  id: string
+  label: string
+  status: string
+  /** False for a closed year or a closed holiday session. */
+  writable: boolean
+  /** "Année active par défaut", "Année en préparation", …, or "Cours de vacances". */
+  description: string
+}
+
+/** The switcher's view: the option in force and every option, years first. */
+export interface WorkContextView {
+  current: WorkContext | null
+  options: WorkContext[]
+  contextYearId: string | null
+  activeYearId: string | null
+}
+
+export interface SearchResult {
+  section: string
+  label: string
+  subtitle: string
+  /** The screen the result opens. */
+  to: string
 }
 
 export interface AppState {
   workstation: WorkstationState
   sync: SyncSnapshot
+  workContext: WorkContext | null
 }
 
 export interface RegistrationForm {
@@ -93,6 +126,8 @@ export interface RouteTableEntry {
 export interface SyncNotice {
   title: string
   text: string
+  /** The screen the notice leads to. */
+  to: string
 }
 
 /** A change the service rejected: its code and the outbox entry kept for a retry. */

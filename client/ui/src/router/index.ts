@@ -11,9 +11,16 @@ export function createAppRouter(): Router {
   router.beforeEach(
     createRouteGuard({
       restoreSession: () => useAppStore().restore(),
-      guard: routesApi.guard,
+      guard: routesApi.navigate,
       report: reportError,
     }),
   )
+  // Opening a holiday screen from a school year moved the work context: re-read the state.
+  router.afterEach((to) => {
+    const app = useAppStore()
+    if (to.path.startsWith('/app/holiday') && app.workContext?.kind !== 'holiday_session') {
+      app.refresh().catch(reportError)
+    }
+  })
   return router
 }

@@ -64,6 +64,18 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'GLB-003', department: 'configuration' },
       },
       {
+        path: 'help',
+        name: 'help',
+        component: () => import('../screens/help/HelpPage.vue'),
+        meta: { screenId: 'GLB-004' },
+      },
+      {
+        path: 'settings',
+        name: 'settings',
+        component: () => import('../screens/settings/SettingsOverviewPage.vue'),
+        meta: { screenId: 'CFG-001', department: 'configuration' },
+      },
+      {
         path: 'settings/account',
         name: 'account-settings',
         component: () => import('../screens/settings/AccountSettingsPage.vue'),

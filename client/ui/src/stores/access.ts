@@ -14,13 +14,18 @@ export const useAccessStore = defineStore('access', () => {
   }
 
   /**
-   * The paths of `paths` a menu shows: the post may open them and the guard lets a navigation
-   * to them through (switched-off routes are redirected by the guard).
+   * The paths of `paths` a menu shows: the guard lets a navigation to them through
+   * (switched-off routes are redirected by the guard) and, under /app, the post may open them
+   * (the post's rights only govern the workspace; /poste and the entry screens have none).
    */
   async function reachablePaths(paths: readonly string[]): Promise<Set<string>> {
     const answers = await Promise.all(
       paths.map(async (path) => {
-        const [allowed, guard] = await Promise.all([routesApi.canOpen(path), routesApi.guard(path)])
+        const underApp = path === '/app' || path.startsWith('/app/')
+        const [allowed, guard] = await Promise.all([
+          underApp ? routesApi.canOpen(path) : Promise.resolve(true),
+          routesApi.guard(path),
+        ])
         return allowed && (guard.redirect === null || guard.redirect === path)
       }),
     )

@@ -21,6 +21,7 @@ function appState(fields: Partial<AppState['workstation']>, online = true): AppS
       ...fields,
     } as AppState['workstation'],
     sync: { online } as AppState['sync'],
+    workContext: null,
   }
 }
 

@@ -8,9 +8,10 @@ import { appApi } from '../api/app'
 import { postsApi } from '../api/posts'
 import { schoolsApi } from '../api/schools'
 import { sessionApi } from '../api/session'
+import { shellApi } from '../api/shell'
 import { syncApi } from '../api/sync'
 import { DATA_CHANGED_EVENT, SYNC_STATE_EVENT } from '../core/events'
-import type { AppState, PostChoice, RegistrationForm, SchoolEntry } from '../core/types'
+import type { AppState, PostChoice, RegistrationForm, SchoolEntry, WorkContextKind } from '../core/types'
 
 export const useAppStore = defineStore('app', () => {
   const state = shallowRef<AppState | null>(null)
@@ -25,6 +26,8 @@ export const useAppStore = defineStore('app', () => {
   })
   const isDeviceSchoolLocked = computed(() => workstation.value?.isDeviceSchoolLocked ?? false)
   const online = computed(() => sync.value?.online ?? false)
+  const workContext = computed(() => state.value?.workContext ?? null)
+  const isHolidayContext = computed(() => workContext.value?.kind === 'holiday_session')
 
   function keep(next: AppState): AppState {
     state.value = next
@@ -68,6 +71,8 @@ export const useAppStore = defineStore('app', () => {
     activeSchool,
     isDeviceSchoolLocked,
     online,
+    workContext,
+    isHolidayContext,
     refresh,
     listenToCoreEvents,
     restore: async () => keep(await sessionApi.restore()),
@@ -86,6 +91,18 @@ export const useAppStore = defineStore('app', () => {
     lockPost: async () => keep(await postsApi.lock()),
     releaseCurrentDevice: async () => keep(await postsApi.releaseCurrentDevice()),
     releasePostDevices: async (postId: string) => keep(await postsApi.releaseDevices(postId)),
+    /**
+     * Moves the shell to a school year or a holiday session. Screens reload: the core
+     * announces a change of year itself; a change of session is announced here.
+     */
+    selectWorkContext: async (kind: WorkContextKind, id: string) => {
+      const view = await shellApi.selectWorkContext(kind, id)
+      await refresh()
+      if (kind === 'holiday_session') {
+        window.dispatchEvent(new CustomEvent(DATA_CHANGED_EVENT, { detail: { scope: 'work-context' } }))
+      }
+      return view
+    },
     /** Asks the core to synchronise now; returns its message once the state is re-read. */
     synchronize: async () => {
       const message = await syncApi.synchronize()

@@ -25,6 +25,7 @@ function stateWith(schools: Partial<SchoolEntry>[]): AppState {
   return {
     workstation: { webAuthenticated: true, schools } as AppState['workstation'],
     sync: {} as AppState['sync'],
+    workContext: null,
   }
 }
 

@@ -33,6 +33,7 @@ function appState(schools: SchoolEntry[], lock: { schoolId?: string } = {}): App
       deviceAssignmentSchoolId: lock.schoolId ?? '',
     } as AppState['workstation'],
     sync: { online: true } as AppState['sync'],
+    workContext: null,
   }
 }
 

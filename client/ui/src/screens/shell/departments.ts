@@ -30,3 +30,9 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
   { label: 'Nouvel élève', path: '/app/administration/students/new' },
   { label: 'Encaisser', path: '/app/finance/payments/new' },
 ]
+
+/** The shortcuts in a holiday session: enrol a pupil of the session, take a payment. */
+export const HOLIDAY_QUICK_ACTIONS: readonly QuickAction[] = [
+  { label: 'Inscrire un élève', path: '/app/holiday/students' },
+  { label: 'Encaisser', path: '/app/holiday/payments' },
+]

@@ -55,6 +55,48 @@ export const DEPARTMENT_ENTRIES: Readonly<Record<DepartmentKey, readonly Navigat
   ],
 }
 
+/** In a holiday session the departments offer the session's screens instead. */
+export const HOLIDAY_DEPARTMENT_ENTRIES: Readonly<Record<DepartmentKey, readonly NavigationEntry[]>> = {
+  direction: [{ label: 'Vue d’ensemble', path: '/app/holiday' }],
+  administration: [
+    { label: 'Vue d’ensemble', path: '/app/holiday/administration' },
+    { label: 'Élèves', path: '/app/holiday/students' },
+    { label: 'Classes', path: '/app/holiday/classes' },
+  ],
+  finance: [
+    { label: 'Vue d’ensemble', path: '/app/holiday/finance' },
+    { label: 'Encaissements', path: '/app/holiday/payments' },
+    { label: 'Comptes des élèves', path: '/app/holiday/accounts' },
+    { label: 'Tarifs des classes', path: '/app/holiday/tariffs' },
+    { label: 'Suivi du recouvrement', path: '/app/holiday/recovery' },
+    { label: 'Dépenses', path: '/app/holiday/expenses' },
+  ],
+  pedagogy: [
+    { label: 'Vue d’ensemble', path: '/app/holiday/pedagogy' },
+    { label: 'Matières', path: '/app/holiday/subjects' },
+    { label: 'Saisie des notes', path: '/app/holiday/evaluations' },
+    { label: 'Contrôle des résultats', path: '/app/holiday/results' },
+    { label: 'Relevés de notes', path: '/app/holiday/reports' },
+  ],
+  configuration: DEPARTMENT_ENTRIES.configuration,
+}
+
+/** The entries of a department in the current work context; the first is its overview. */
+export function departmentEntries(key: DepartmentKey, holiday: boolean): readonly NavigationEntry[] {
+  return (holiday ? HOLIDAY_DEPARTMENT_ENTRIES : DEPARTMENT_ENTRIES)[key]
+}
+
+/**
+ * Where choosing a holiday session leads from `department`: its holiday overview, else the
+ * first of the other holiday areas, in this order; the caller keeps the first the post may
+ * open, else /app.
+ */
+export function holidayLandingCandidates(department: DepartmentKey): string[] {
+  const own = HOLIDAY_DEPARTMENT_ENTRIES[department][0]!.path
+  const others = ['/app/holiday/administration', '/app/holiday/finance', '/app/holiday/pedagogy', '/app/holiday/reports']
+  return department === 'configuration' ? others : [own, ...others.filter((path) => path !== own)]
+}
+
 /** The card (title, eyebrow label, root path) of a department. */
 export function departmentCard(key: DepartmentKey): DepartmentCard {
   return DEPARTMENT_CARDS.find((card) => card.key === key)!
@@ -82,12 +124,12 @@ export function departmentOf(path: string, table: readonly RouteTableEntry[]): D
 }
 
 /**
- * Whether `entry` is the current one: the path equals its target or lies below it; the
- * department's root only on equality.
+ * Whether `entry` of `entries` is the current one: the path equals its target or lies below
+ * it; the department's overview (the first entry) only on equality.
  */
-export function isCurrentEntry(entry: NavigationEntry, path: string, department: DepartmentKey): boolean {
+export function isCurrentEntry(entry: NavigationEntry, path: string, entries: readonly NavigationEntry[]): boolean {
   const bare = (path.split(/[?#]/)[0] ?? path).replace(/(.)\/$/, '$1')
   if (bare === entry.path) return true
-  if (entry.path === departmentCard(department).path) return false
+  if (entry.path === entries[0]?.path) return false
   return bare.startsWith(`${entry.path}/`)
 }

@@ -92,7 +92,7 @@ describe('SyncStatusPage', () => {
       statusView({
         state: 'Conflits à résoudre',
         counters: { pending: 1200, failures: 1, conflicts: 1 },
-        notices: [{ title: 'Données à synchroniser', text: '2 modifications en attente.' }],
+        notices: [{ title: 'Données à synchroniser', text: '2 modifications en attente.', to: '/app/status' }],
         latestFailure,
         lastSyncError: 'Modification refusée : x',
         conflicts: [conflict('c1', true)],

@@ -1,0 +1,22 @@
+// Whether the global search dialog is open: one dialog for the whole /app area, toggled by
+// Ctrl/Cmd+K anywhere and opened by the launcher's search field.
+import { ref } from 'vue'
+
+export const searchDialogOpen = ref(false)
+
+/** A query waits this long after the last keystroke before it is asked. */
+export const SEARCH_DEBOUNCE_MS = 160
+/** Shorter queries (once trimmed) are not asked. */
+export const MIN_QUERY_LENGTH = 2
+
+export function openSearchDialog(): void {
+  searchDialogOpen.value = true
+}
+
+/** Ctrl+K or Cmd+K toggles the dialog; true when the key was handled. */
+export function handleSearchShortcut(event: KeyboardEvent): boolean {
+  if (event.key.toLowerCase() !== 'k' || !(event.ctrlKey || event.metaKey) || event.altKey) return false
+  event.preventDefault()
+  searchDialogOpen.value = !searchDialogOpen.value
+  return true
+}
