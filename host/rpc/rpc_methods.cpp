@@ -39,7 +39,7 @@ Json syncSnapshot(Application& app) {
     notices.push_back({{"title", notice.title}, {"text", notice.text}, {"to", notice.to}});
   }
   const size_t noticeCount = notices.size();
-  return Json{{"online", snapshot.online},
+  return Json{{"online", isConnected(snapshot)},
               {"state", syncStateName(snapshot.syncState)},
               {"label", syncLabel(snapshot)},
               {"pending", snapshot.pendingSync},

@@ -24,8 +24,12 @@ const char* syncStateName(SyncState state) {
   return "pending";
 }
 
+bool isConnected(const AppSyncSnapshot& snapshot) {
+  return snapshot.online && snapshot.serviceReachable;
+}
+
 std::string syncLabel(const AppSyncSnapshot& snapshot) {
-  if (!snapshot.online) {
+  if (!isConnected(snapshot)) {
     return snapshot.pendingSync > 0
                ? "Hors connexion · " + std::to_string(snapshot.pendingSync) + " en attente"
                : "Hors connexion";
@@ -45,7 +49,7 @@ std::string syncLabel(const AppSyncSnapshot& snapshot) {
 
 std::vector<SyncNotice> syncNotices(const AppSyncSnapshot& snapshot) {
   std::vector<SyncNotice> notices;
-  if (!snapshot.online) {
+  if (!isConnected(snapshot)) {
     notices.push_back({"Connexion interrompue", "Vantrel continue de fonctionner hors connexion."});
   }
   if (snapshot.syncState == SyncState::kError) {
@@ -79,6 +83,7 @@ void AppSyncState::onSyncState(const SyncStateEvent& event) {
   snapshot_.failures = event.errors;
   snapshot_.pendingSync = event.pending;
   snapshot_.lastSyncedAt = event.lastSyncedAt;
+  snapshot_.serviceReachable = event.serviceReachable;
   if (snapshot_.syncState != SyncState::kSyncing)
     snapshot_.syncState = stateFor(event.conflicts, event.errors, event.pending);
 }

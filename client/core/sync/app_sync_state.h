@@ -19,7 +19,8 @@ enum class SyncState { kPending, kSyncing, kSynced, kError };
 const char* syncStateName(SyncState state);
 
 struct AppSyncSnapshot {
-  bool online = true;
+  bool online = true;  // the connectivity flag the interface reported
+  bool serviceReachable = true;
   SyncState syncState = SyncState::kPending;
   int64_t conflicts = 0;
   int64_t failures = 0;
@@ -33,6 +34,11 @@ struct SyncNotice {
   std::string text;
   std::string to = "/app/status";  // every sync notice leads to the status screen
 };
+
+// Whether the service can be reached: the machine is online and the last call to the service
+// did not fail for want of a network. Decides what the screens call "Hors connexion"; only
+// the connectivity flag decides whether a sync may be attempted.
+bool isConnected(const AppSyncSnapshot& snapshot);
 
 // The shell's sync label for a snapshot ("Hors connexion · 3 en attente", "Synchronisé"…).
 std::string syncLabel(const AppSyncSnapshot& snapshot);

@@ -46,6 +46,13 @@ TEST(SyncLabel, SaysOfflineFirstThenTheSyncState) {
   pending.pendingSync = 4;
   EXPECT_EQ(syncNotices(pending)[0].text, "4 modifications en attente.");
 
+  // Online, but the service could not be reached: the screens say offline all the same.
+  AppSyncSnapshot unreachable;
+  unreachable.serviceReachable = false;
+  unreachable.pendingSync = 1;
+  EXPECT_EQ(syncLabel(unreachable), "Hors connexion · 1 en attente");
+  EXPECT_EQ(syncNotices(unreachable)[0].title, "Connexion interrompue");
+
   EXPECT_EQ(notificationsSummary(0), "Tout est à jour");
   EXPECT_EQ(notificationsSummary(1), "1 élément à consulter");
   EXPECT_EQ(notificationsSummary(2), "2 éléments à consulter");

@@ -12,7 +12,8 @@ Json toJson(const SyncStateEvent& event) {
               {"errors", event.errors},
               {"lastSyncedAt", optional(event.lastSyncedAt)},
               {"lastError", optional(event.lastError)},
-              {"online", event.online}};
+              {"online", event.online},
+              {"serviceReachable", event.serviceReachable}};
 }
 
 }  // namespace vantrel

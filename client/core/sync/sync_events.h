@@ -19,7 +19,9 @@ struct SyncStateEvent {
   int64_t errors = 0;
   std::optional<std::string> lastSyncedAt;
   std::optional<std::string> lastError;
-  bool online = true;
+  bool online = true;  // the connectivity flag the interface reported
+  // False after a call to the service failed for want of a network, until one succeeds.
+  bool serviceReachable = true;
 
   bool operator==(const SyncStateEvent&) const = default;
 };

@@ -92,7 +92,7 @@ Json optionalText(const std::optional<std::string>& text) {
 }  // namespace
 
 std::string syncStateCounter(const AppSyncSnapshot& snapshot) {
-  if (!snapshot.online) return "Hors connexion";
+  if (!isConnected(snapshot)) return "Hors connexion";
   if (snapshot.conflicts > 0) return "Conflits à résoudre";
   if (snapshot.failures > 0) return "Erreur";
   if (snapshot.pendingSync > 0) return "En attente";
@@ -157,8 +157,8 @@ Json syncStatusView(const AppSyncSnapshot& snapshot, const std::vector<Conflict>
                     {"hasLocalMutation", conflict.hasLocalMutation}});
   }
   return Json{
-      {"online", snapshot.online},
-      {"network", snapshot.online ? "En ligne" : "Hors connexion"},
+      {"online", isConnected(snapshot)},
+      {"network", isConnected(snapshot) ? "En ligne" : "Hors connexion"},
       {"state", syncStateCounter(snapshot)},
       {"counters",
        {{"pending", snapshot.pendingSync},

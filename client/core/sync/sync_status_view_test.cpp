@@ -148,7 +148,8 @@ TEST(SyncStatusView, ShowsTheLatestFailureAndLabelledConflicts) {
     "counters": {"pending": 3, "failures": 2, "conflicts": 2},
     "lastSyncedAt": "2025-03-01T09:00:00Z",
     "lastSyncError": "Modification refusée : invalid_operation",
-    "notices": [{"title": "Synchronisation à vérifier", "text": "Une erreur demande votre attention."}],
+    "notices": [{"title": "Synchronisation à vérifier", "text": "Une erreur demande votre attention.",
+                 "to": "/app/status"}],
     "latestFailure": {"mutationId": "m-cmd", "line": "Donnée : pay-9",
       "error": "Le service de synchronisation ne reconnaît pas encore cette donnée. Mettez le service à jour puis réessayez l’envoi."},
     "canCleanUp": true,
@@ -168,8 +169,9 @@ TEST(SyncStatusView, NothingToShowOffline) {
     "online": false, "network": "Hors connexion", "state": "Hors connexion",
     "counters": {"pending": 2, "failures": 0, "conflicts": 0},
     "lastSyncedAt": null, "lastSyncError": "Aucune",
-    "notices": [{"title": "Connexion interrompue", "text": "Vantrel continue de fonctionner hors connexion."},
-                {"title": "Données à synchroniser", "text": "2 modifications en attente."}],
+    "notices": [{"title": "Connexion interrompue", "text": "Vantrel continue de fonctionner hors connexion.",
+                 "to": "/app/status"},
+                {"title": "Données à synchroniser", "text": "2 modifications en attente.", "to": "/app/status"}],
     "latestFailure": null, "canCleanUp": false, "conflicts": []})")
                              .dump());
 }

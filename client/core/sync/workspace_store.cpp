@@ -484,6 +484,7 @@ SyncStateEvent WorkspaceStore::eventLocked() const {
   const SyncCounters counters = countersLocked();
   SyncStateEvent event;
   event.online = browserOnline_;
+  event.serviceReachable = !serviceUnreachable_;
   event.schoolId = counters.schoolId;
   event.pending = counters.pending;
   event.conflicts = counters.conflicts;

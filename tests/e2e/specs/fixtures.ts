@@ -1,5 +1,8 @@
 // One fresh `vantrel --serve` per test, with its own data folder and embedded service, and a
-// small client of its local API to seed data through the product's own methods.
+// small client of its local API to seed data through the product's own methods. Tests of
+// several devices use `network`: a `vantrel-server` of their own that can be stopped and
+// started again on the same port, and devices (programs with their own data folders) that
+// talk to it.
 
 import { test as base, expect } from '@playwright/test'
 import { spawn, type ChildProcess } from 'node:child_process'
@@ -10,6 +13,8 @@ import { createInterface } from 'node:readline'
 
 const repository = resolve(__dirname, '../../..')
 const program = process.env.VANTREL_PROGRAM ?? join(repository, 'build/host/vantrel')
+const serviceProgram = process.env.VANTREL_SERVICE_PROGRAM ?? join(repository, 'build/service/vantrel-server')
+const log = process.env.VANTREL_E2E_LOG ? 'inherit' : 'ignore'
 
 export interface Vantrel {
   // The address to open, with the launch key that lets the page in.
@@ -19,50 +24,107 @@ export interface Vantrel {
   call(method: string, params?: Record<string, unknown>): Promise<any>
 }
 
-async function start(dataDir: string): Promise<{ child: ChildProcess; address: string }> {
-  const child = spawn(program, ['--serve', '--data-dir', dataDir], {
-    // The program's request log is shown only when asked for (VANTREL_E2E_LOG=1).
-    stdio: ['ignore', 'pipe', process.env.VANTREL_E2E_LOG ? 'inherit' : 'ignore'],
-  })
+// Starts `command` and waits for the line of its standard output that `ready` matches; answers
+// the first group of the match. The request log (standard error) is shown only when asked for
+// (VANTREL_E2E_LOG=1).
+async function startProgram(command: string, args: string[], ready: RegExp): Promise<{ child: ChildProcess; match: string }> {
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', log] })
   const lines = createInterface({ input: child.stdout! })
-  const address = await new Promise<string>((done, fail) => {
-    const timer = setTimeout(() => fail(new Error('vantrel did not start')), 30_000)
-    child.once('exit', (code) => fail(new Error(`vantrel exited with ${code}`)))
+  const match = await new Promise<string>((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`${command} did not start`)), 30_000)
+    child.once('exit', (code) => fail(new Error(`${command} exited with ${code}`)))
     lines.on('line', (line) => {
-      const match = /^Vantrel est prêt : (\S+)$/.exec(line)
-      if (match) {
+      const found = ready.exec(line)
+      if (found) {
         clearTimeout(timer)
-        done(match[1])
+        done(found[1]!)
       }
     })
   })
-  return { child, address }
+  return { child, match }
 }
 
-export const test = base.extend<{ vantrel: Vantrel }>({
+async function stopProgram(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return
+  const exited = new Promise((done) => child.once('exit', done))
+  child.kill('SIGTERM')
+  await exited
+}
+
+async function start(dataDir: string, serviceUrl?: string): Promise<{ child: ChildProcess; address: string }> {
+  const args = ['--serve', '--data-dir', dataDir, ...(serviceUrl ? ['--service', serviceUrl] : [])]
+  const { child, match } = await startProgram(program, args, /^Vantrel est prêt : (\S+)$/)
+  return { child, address: match }
+}
+
+function localClient(address: string): Vantrel {
+  const url = new URL(address)
+  const secret = url.searchParams.get('cle') ?? ''
+  return {
+    address,
+    origin: url.origin,
+    async call(method, params = {}) {
+      const response = await fetch(`${url.origin}/local/rpc`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Vantrel-Secret': secret },
+        body: JSON.stringify({ method, params }),
+      })
+      const body = await response.json()
+      if (body.error) throw new Error(body.error.message)
+      return body.result
+    },
+  }
+}
+
+export interface Network {
+  /** The service's address, the same across restarts. */
+  serviceUrl: string
+  stopService(): Promise<void>
+  startService(): Promise<void>
+  /** A new device: the program on a fresh data folder, talking to this service. */
+  device(): Promise<Vantrel>
+}
+
+export const test = base.extend<{ vantrel: Vantrel; network: Network }>({
   vantrel: async ({}, use) => {
     const dataDir = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'))
     const { child, address } = await start(dataDir)
-    const url = new URL(address)
-    const secret = url.searchParams.get('cle') ?? ''
-    const vantrel: Vantrel = {
-      address,
-      origin: url.origin,
-      async call(method, params = {}) {
-        const response = await fetch(`${url.origin}/local/rpc`, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json', 'X-Vantrel-Secret': secret },
-          body: JSON.stringify({ method, params }),
-        })
-        const body = await response.json()
-        if (body.error) throw new Error(body.error.message)
-        return body.result
-      },
-    }
-    await use(vantrel)
-    child.kill('SIGTERM')
-    await new Promise((done) => child.once('exit', done))
+    await use(localClient(address))
+    await stopProgram(child)
     rmSync(dataDir, { recursive: true, force: true })
+  },
+
+  network: async ({}, use) => {
+    const folders: string[] = []
+    const devices: ChildProcess[] = []
+    const folder = () => {
+      const made = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'))
+      folders.push(made)
+      return made
+    }
+    const serviceDir = folder()
+    const serviceArgs = (port: string) => ['--listen', '127.0.0.1', '--port', port, '--data-dir', serviceDir]
+    const serviceReady = /^vantrel-server écoute sur (\S+)$/
+    let service = await startProgram(serviceProgram, serviceArgs('0'), serviceReady)
+    const serviceUrl = service.match
+    const port = new URL(serviceUrl).port
+
+    await use({
+      serviceUrl,
+      stopService: () => stopProgram(service.child),
+      async startService() {
+        service = await startProgram(serviceProgram, serviceArgs(port), serviceReady)
+      },
+      async device() {
+        const { child, address } = await start(folder(), serviceUrl)
+        devices.push(child)
+        return localClient(address)
+      },
+    })
+
+    await Promise.all(devices.map(stopProgram))
+    await stopProgram(service.child)
+    for (const made of folders) rmSync(made, { recursive: true, force: true })
   },
 })
 

@@ -22,3 +22,13 @@ export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string>
   await vantrel.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: '' })
   return schoolId
 }
+
+// Signs a second device in to the Direction's account, opens the school there and activates
+// the Direction's post (no code).
+export async function directionOnAnotherDevice(device: Vantrel, schoolId: string): Promise<void> {
+  await device.call('session.login', { identifier: direction.email, password: direction.password })
+  await device.call('schools.open', { schoolId })
+  const { posts } = await device.call('posts.choices')
+  const post = posts.find((candidate: { role_key: string }) => candidate.role_key === 'direction')
+  await device.call('posts.select', { roleKey: 'direction', postId: post.id, pin: '' })
+}

@@ -10,6 +10,8 @@ const message = async (method: string, params?: RpcParams) =>
 
 export const syncApi = {
   status: () => core.call<SyncStatusView>('sync.status'),
+  /** The browser's connectivity; back online, the core sends what waits. */
+  setOnline: (online: boolean) => core.call('sync.setOnline', { online }),
   synchronize: () => message('sync.synchronize'),
   retryFailures: () => message('sync.retryFailures'),
   discardFailure: (mutationId: string) => message('sync.discardFailure', { mutationId }),
