@@ -1,5 +1,6 @@
-// Boot: visual preferences, chunk-load recovery, the application with its store, router and
-// error path, the core's event stream, then the mount on #app.
+// Boot: the hosted-interface switch (desktop window only), visual preferences, chunk-load
+// recovery, the application with its store, router and error path, the core's event stream,
+// then the mount on #app.
 import '@fontsource/source-sans-3/latin-400.css'
 import '@fontsource/source-sans-3/latin-600.css'
 import '@fontsource/source-sans-3/latin-700.css'
@@ -9,24 +10,31 @@ import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
 import { installChunkRecovery } from './boot/chunkRecovery'
+import { isInDesktopHost } from './boot/desktopHost'
+import { applyHostedRedirect } from './boot/hostedInterface'
 import { applyVisualPreferences } from './boot/visualPreferences'
 import { connectCoreEvents } from './core/events'
 import { installErrorReporting, reportError } from './feedback/errors'
 import { createAppRouter } from './router'
 import { useAppStore } from './stores/app'
 
-applyVisualPreferences()
+function boot(): void {
+  if (!applyHostedRedirect(import.meta.env.VITE_VANTREL_HOSTED_URL ?? '', isInDesktopHost())) return
+  applyVisualPreferences()
 
-const app = createApp(App)
-const pinia = createPinia()
-app.use(pinia)
-installErrorReporting(app)
+  const app = createApp(App)
+  const pinia = createPinia()
+  app.use(pinia)
+  installErrorReporting(app)
 
-const router = createAppRouter()
-installChunkRecovery(router)
-app.use(router)
+  const router = createAppRouter()
+  installChunkRecovery(router)
+  app.use(router)
 
-useAppStore(pinia).listenToCoreEvents(window, reportError)
-connectCoreEvents()
+  useAppStore(pinia).listenToCoreEvents(window, reportError)
+  connectCoreEvents()
 
-app.mount('#app')
+  app.mount('#app')
+}
+
+boot()
