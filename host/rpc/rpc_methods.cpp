@@ -16,9 +16,12 @@
 #include "screens/action_catalog.h"
 #include "screens/declared_specifications.h"
 #include "screens/screen_registry.h"
+#include "session/account_forms.h"
 #include "session/account_session.h"
+#include "session/session_record.h"
 #include "shell/global_search.h"
 #include "shell/work_context_store.h"
+#include "support/text.h"
 #include "support/user_error.h"
 #include "sync/app_sync_state.h"
 #include "sync/sync_status_view.h"
@@ -77,12 +80,21 @@ Json encodePostChoice(const PostSummary& post) {
   return card;
 }
 
-// The service's account, without what the screens have no use for.
+// The service's account, without what the screens have no use for; the names as the settings
+// form shows them.
 Json encodeAccount(const Json& account) {
-  return Json{{"firstName", account.value("firstName", "")},
-              {"lastName", account.value("lastName", "")},
-              {"email", account.value("email", "")},
-              {"displayName", account.value("displayName", "")}};
+  const std::string displayName = textOrEmpty(account, "displayName");
+  const AccountNames names =
+      accountNames(textOrEmpty(account, "firstName"), textOrEmpty(account, "lastName"), displayName);
+  return Json{{"firstName", names.firstName},
+              {"lastName", names.lastName},
+              {"email", textOrEmpty(account, "email")},
+              {"displayName", displayName}};
+}
+
+// A form check that failed becomes the reply's message, before anything is sent.
+void refuseWith(const std::optional<std::string>& error, const char* code) {
+  if (error) throw UserError(*error, code);
 }
 
 Json encodeRole(const SchoolRole& role) {
@@ -163,21 +175,30 @@ void addSessionMethods(RpcBinder& binder, Application& app) {
     return appState(app);
   });
   binder.add("session.login", [&app](const Json& params) {
-    app.workstation().loginWeb(textParam(params, "identifier"), textParam(params, "password"));
+    const LoginFormFields form{.email = textParam(params, "identifier"), .password = textParam(params, "password")};
+    refuseWith(signInError(form), "invalid_form");
+    app.workstation().loginWeb(form.email, form.password);
     return appState(app);
   });
   binder.add("session.register", [&app](const Json& params) {
-    app.workstation().registerWeb({textParam(params, "firstName"), textParam(params, "lastName"),
-                                   textParam(params, "email"), textParam(params, "password")});
+    const LoginFormFields form{textParam(params, "firstName"), textParam(params, "lastName"),
+                               textParam(params, "email"), textParam(params, "password"),
+                               textParam(params, "confirmation")};
+    refuseWith(registrationError(form), "invalid_form");
+    app.workstation().registerWeb({form.firstName, form.lastName, form.email, form.password});
     return appState(app);
   });
   binder.add("session.requestPasswordReset", [&app](const Json& params) {
-    app.workstation().requestWebPasswordReset(textParam(params, "email"));
+    const std::string email = textParam(params, "email");
+    refuseWith(resetRequestError(email), "invalid_form");
+    app.workstation().requestWebPasswordReset(email);
     return Json::object();
   });
   binder.add("session.resetPassword", [&app](const Json& params) {
-    app.workstation().resetWebPassword(textParam(params, "email"), textParam(params, "code"),
-                                       textParam(params, "password"));
+    const PasswordResetFields form{textParam(params, "email"), textParam(params, "code"),
+                                   textParam(params, "password"), textParam(params, "confirmation")};
+    refuseWith(passwordResetError(form), "invalid_form");
+    app.workstation().resetWebPassword(form.email, form.code, form.newPassword);
     return Json::object();
   });
   binder.add("session.logout", [&app](const Json&) {
@@ -190,9 +211,12 @@ void addAccountMethods(RpcBinder& binder, Application& app) {
   binder.add("account.get",
              [&app](const Json&) { return encodeAccount(app.session().getAccount()); });
   binder.add("account.update", [&app](const Json& params) {
-    const AccountChange change{textParam(params, "firstName"), textParam(params, "lastName"),
-                               textParam(params, "email"), textParam(params, "currentPassword"),
-                               textParam(params, "newPassword", "")};
+    const AccountFormFields form{textParam(params, "firstName"), textParam(params, "lastName"),
+                                 textParam(params, "email"), textParam(params, "currentPassword"),
+                                 textParam(params, "newPassword", ""), textParam(params, "confirmation", "")};
+    refuseWith(accountFormError(form), "invalid_form");
+    const AccountChange change{form.firstName, form.lastName, trimmed(form.email), form.currentPassword,
+                               form.newPassword};
     return encodeAccount(app.session().updateAccount(change));
   });
 }

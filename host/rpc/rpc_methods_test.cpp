@@ -202,6 +202,12 @@ TEST_F(RpcConversationTest, RefusesMalformedRequestsBeforeAnyMethodRuns) {
           {R"({"method": "sync.setOnline", "params": {}})", 400,
            R"({"/error/message": "Paramètre « online » manquant."})"},
           {R"({"method": "session.connect"})", 404, R"({"/error/code": "unknown_method"})"},
+          // The form's own checks answer before anything reaches the service.
+          {R"({"method": "session.login", "params": {"identifier": "direction@ecole", "password": "secret"}})",
+           422, R"({"/error/message": "Renseignez votre email et votre mot de passe."})"},
+          {R"({"method": "session.register", "params": {"firstName": "Aïcha", "lastName": "HOUNKPÈ",
+           "email": "direction@ecole.bj", "password": "motdepasse", "confirmation": "autre"}})",
+           422, R"({"/error/message": "Les deux mots de passe ne correspondent pas."})"},
           // Nothing was signed in by the refused requests.
           {R"({"method": "app.state"})", 200, R"({"/result/workstation/webAuthenticated": false})"},
       });
@@ -216,7 +222,8 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
           {R"({"method": "routes.guard", "params": {"path": "/app/finance"}})", 200,
            R"({"/result/redirect": "/login"})"},
           {R"({"method": "session.register", "params": {"firstName": "Aïcha",
-           "lastName": "HOUNKPÈ", "email": "direction@ecole.bj", "password": "motdepasse-sûr"}})",
+           "lastName": "HOUNKPÈ", "email": "direction@ecole.bj", "password": "motdepasse-sûr",
+           "confirmation": "motdepasse-sûr"}})",
            200, R"({"/result/workstation/webAuthenticated": true})"},
           {R"({"method": "app.state"})", 200,
            R"({"/result/workstation/webAuthenticated": true,
@@ -298,7 +305,8 @@ TEST_F(RpcConversationTest, WorkContextFollowsTheSwitcherAndTheHolidayScreens) {
   converse(binder_,
            {
                {R"({"method": "session.register", "params": {"firstName": "Aïcha",
-                "lastName": "HOUNKPÈ", "email": "contexte@ecole.bj", "password": "motdepasse-sûr"}})",
+                "lastName": "HOUNKPÈ", "email": "contexte@ecole.bj", "password": "motdepasse-sûr",
+                "confirmation": "motdepasse-sûr"}})",
                 200, "{}"},
                {R"({"method": "schools.create", "params": {"name": "EPP Akpakpa",
                 "city": "Cotonou", "country": "Bénin"}})", 200, "{}",

@@ -11,7 +11,7 @@ export const direction = {
 
 // Registers the Direction's account, founds a school, opens it and activates its first post.
 export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string> {
-  await vantrel.call('session.register', direction)
+  await vantrel.call('session.register', { ...direction, confirmation: direction.password })
   const { schoolId } = await vantrel.call('schools.create', {
     name: 'Complexe scolaire Les Palmiers',
     city: 'Cotonou',

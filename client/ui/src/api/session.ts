@@ -1,4 +1,5 @@
-// RPC methods of the account session: sign-in, registration, password reset, sign-out.
+// RPC methods of the account session: sign-in, registration, password reset, sign-out. The
+// core checks each form first and answers its first refusal as the error's message.
 import { core } from '../core/client'
 import type { AppState, RegistrationForm } from '../core/types'
 
@@ -9,7 +10,7 @@ export const sessionApi = {
   register: (form: RegistrationForm) => core.call<AppState>('session.register', { ...form }),
   requestPasswordReset: (email: string) =>
     core.call<Record<string, never>>('session.requestPasswordReset', { email }),
-  resetPassword: (email: string, code: string, password: string) =>
-    core.call<Record<string, never>>('session.resetPassword', { email, code, password }),
+  resetPassword: (email: string, code: string, password: string, confirmation: string) =>
+    core.call<Record<string, never>>('session.resetPassword', { email, code, password, confirmation }),
   logout: () => core.call<AppState>('session.logout'),
 }

@@ -112,6 +112,8 @@ export interface RegistrationForm {
   lastName: string
   email: string
   password: string
+  /** The password typed again; the core checks both are the same. */
+  confirmation: string
 }
 
 /** A record of the core's route table (`routes.table`). */
@@ -243,6 +245,7 @@ export interface AccountChange {
   email: string
   currentPassword: string
   newPassword: string
+  confirmation: string
 }
 
 /** A section (grading profile) a post may be limited to. */

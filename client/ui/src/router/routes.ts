@@ -93,6 +93,8 @@ export const routes: RouteRecordRaw[] = [
         component: () => import('../screens/settings/AccessMatrixPage.vue'),
         meta: { screenId: 'CFG-022', department: 'configuration' },
       },
+      // A workspace path without a screen yet keeps the shell around the "not found" view.
+      { path: ':pathMatch(.*)*', name: 'app-not-found', component: () => import('../screens/NotFoundPage.vue') },
     ],
   },
   {

@@ -80,8 +80,8 @@ export const useAppStore = defineStore('app', () => {
       keep(await sessionApi.login(identifier, password)),
     register: async (form: RegistrationForm) => keep(await sessionApi.register(form)),
     requestPasswordReset: (email: string) => sessionApi.requestPasswordReset(email),
-    resetPassword: (email: string, code: string, password: string) =>
-      sessionApi.resetPassword(email, code, password),
+    resetPassword: (email: string, code: string, password: string, confirmation: string) =>
+      sessionApi.resetPassword(email, code, password, confirmation),
     logout: async () => keep(await sessionApi.logout()),
     refreshSchools: async () => keep(await schoolsApi.refresh()),
     openSchool: async (schoolId: string) => keep(await schoolsApi.open(schoolId)),

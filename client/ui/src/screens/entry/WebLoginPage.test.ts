@@ -68,47 +68,10 @@ describe('WebLoginPage', () => {
     vi.clearAllMocks()
   })
 
-  const refusals: Array<{ name: string; tab: string; values: Record<string, string>; expected: string }> = [
-    { name: 'sign-in with nothing typed', tab: 'Se connecter', values: {}, expected: 'Renseignez votre email et votre mot de passe.' },
-    {
-      name: 'sign-in with a short password',
-      tab: 'Se connecter',
-      values: { Email: 'direction@ecole.bj', 'Mot de passe': '12345' },
-      expected: 'Renseignez votre email et votre mot de passe.',
-    },
-    {
-      name: 'registration without names, before anything else',
-      tab: 'Créer un compte',
-      values: { Email: 'pas-un-email', 'Mot de passe': '1' },
-      expected: 'Renseignez votre prénom et votre nom.',
-    },
-    {
-      name: 'registration with a bad e-mail, before the confirmation',
-      tab: 'Créer un compte',
-      values: { Nom: 'HOUNKPÈ', Prénom: 'Aïcha', Email: 'direction@ecole', 'Mot de passe': 'motdepasse', 'Confirmer le mot de passe': 'autre' },
-      expected: 'Renseignez votre email et votre mot de passe.',
-    },
-    {
-      name: 'registration with differing passwords',
-      tab: 'Créer un compte',
-      values: { Nom: 'HOUNKPÈ', Prénom: 'Aïcha', Email: 'direction@ecole.bj', 'Mot de passe': 'motdepasse', 'Confirmer le mot de passe': 'motdepassf' },
-      expected: 'Les deux mots de passe ne correspondent pas.',
-    },
-  ]
-
-  it.each(refusals)('refuses $name with the first message, sending nothing', async ({ tab, values, expected }) => {
-    const { wrapper } = await mountLogin()
-    await button(wrapper, tab).trigger('click')
-    await fill(wrapper, values)
-    await wrapper.get('form').trigger('submit')
-    expect(alertText(wrapper)).toBe(expected)
-    expect({ login: api.login.mock.calls, register: api.register.mock.calls }).toEqual({ login: [], register: [] })
-  })
-
   it.each([
     { schools: [{ id: 'school-1', name: 'Complexe scolaire Les Palmiers' }], expected: '/welcome' },
     { schools: [], expected: '/start' },
-  ])('signs in with the trimmed, lower-cased e-mail, then goes to $expected', async ({ schools, expected }) => {
+  ])('signs in with the e-mail as typed (the core lower-cases it), then goes to $expected', async ({ schools, expected }) => {
     let answer: (state: AppState) => void = () => {}
     api.login.mockReturnValue(new Promise((resolve) => (answer = resolve)))
     const { wrapper, router } = await mountLogin()
@@ -120,7 +83,7 @@ describe('WebLoginPage', () => {
       label: 'Connexion…',
       disabled: true,
     })
-    expect(api.login.mock.calls).toEqual([['direction@ecole.bj', 'motdepasse-sûr']])
+    expect(api.login.mock.calls).toEqual([['Direction@Ecole.BJ', 'motdepasse-sûr']])
 
     answer(stateWith(schools))
     await flushPromises()
@@ -157,14 +120,23 @@ describe('WebLoginPage', () => {
     await wrapper.get('form').trigger('submit')
     await flushPromises()
     expect(api.register.mock.calls).toEqual([
-      [{ firstName: 'Aïcha', lastName: 'HOUNKPÈ', email: 'direction@ecole.bj', password: 'motdepasse' }],
+      [{ firstName: 'Aïcha', lastName: ' HOUNKPÈ ', email: 'Direction@ecole.bj', password: 'motdepasse', confirmation: 'motdepasse' }],
     ])
     expect(router.currentRoute.value.fullPath).toBe('/onboarding/school')
   })
 
   it('resets a forgotten password in two steps, then returns to the sign-in', async () => {
     api.requestPasswordReset.mockResolvedValue({})
-    api.resetPassword.mockResolvedValue({})
+    api.resetPassword
+      .mockRejectedValueOnce(
+        new CoreError({
+          message: 'Le nouveau mot de passe doit contenir au moins 8 caractères.',
+          code: 'invalid_form',
+          status: 422,
+          details: null,
+        }),
+      )
+      .mockResolvedValue({})
     const { wrapper } = await mountLogin()
 
     await button(wrapper, 'Mot de passe oublié\u00a0?').trigger('click')
@@ -181,6 +153,7 @@ describe('WebLoginPage', () => {
 
     await fill(wrapper, { 'Code reçu par email': '482913', 'Nouveau mot de passe': 'court', Confirmation: 'court' })
     await wrapper.get('form').trigger('submit')
+    await flushPromises()
     expect(alertText(wrapper)).toBe('Le nouveau mot de passe doit contenir au moins 8 caractères.')
 
     await fill(wrapper, { 'Nouveau mot de passe': 'nouveau-mdp', Confirmation: 'nouveau-mdp' })
@@ -194,7 +167,10 @@ describe('WebLoginPage', () => {
       notice: wrapper.get('[role="status"]').text(),
     }).toEqual({
       requested: [['direction@ecole.bj']],
-      reset: [['direction@ecole.bj', '482913', 'nouveau-mdp']],
+      reset: [
+        ['direction@ecole.bj', '482913', 'court', 'court'],
+        ['direction@ecole.bj', '482913', 'nouveau-mdp', 'nouveau-mdp'],
+      ],
       title: 'Heureux de vous revoir',
       notice: 'Mot de passe réinitialisé. Vous pouvez maintenant vous connecter.',
     })

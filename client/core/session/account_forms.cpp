@@ -1,0 +1,89 @@
+#include "session/account_forms.h"
+
+#include <sstream>
+
+#include "support/text.h"
+
+namespace vantrel {
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool blank(const std::string& text) {
+  return trimmed(text).empty();
+}
+
+}  // namespace
+
+bool looksLikeEmail(const std::string& email) {
+  const std::string address = trimmed(email);
+  for (char c : address) {
+    if (isBlank(c)) return false;
+  }
+  const size_t at = address.find('@');
+  if (at == std::string::npos || at == 0) return false;
+  // A dot after the "@" with something on both sides of it.
+  const size_t dot = address.find('.', at + 2);
+  return dot != std::string::npos && dot + 1 < address.size();
+}
+
+std::optional<std::string> signInError(const LoginFormFields& form) {
+  if (!looksLikeEmail(form.email) || characterCount(form.password) < 6) {
+    return "Renseignez votre email et votre mot de passe.";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> registrationError(const LoginFormFields& form) {
+  if (blank(form.firstName) || blank(form.lastName)) return "Renseignez votre prénom et votre nom.";
+  if (auto error = signInError(form)) return error;
+  if (form.password != form.confirmation) return "Les deux mots de passe ne correspondent pas.";
+  return std::nullopt;
+}
+
+std::optional<std::string> resetRequestError(const std::string& email) {
+  if (!looksLikeEmail(email)) return "Renseignez une adresse email valide.";
+  return std::nullopt;
+}
+
+std::optional<std::string> passwordResetError(const PasswordResetFields& form) {
+  if (auto error = resetRequestError(form.email)) return error;
+  if (blank(form.code)) return "Renseignez le code reçu par email.";
+  if (characterCount(form.newPassword) < 8) {
+    return "Le nouveau mot de passe doit contenir au moins 8 caractères.";
+  }
+  if (form.newPassword != form.confirmation) {
+    return "La confirmation du nouveau mot de passe ne correspond pas.";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> accountFormError(const AccountFormFields& form) {
+  if (blank(form.firstName) || blank(form.lastName) || blank(form.email)) {
+    return "Le prénom, le nom et l’email sont obligatoires.";
+  }
+  if (form.currentPassword.empty()) return "Renseignez votre mot de passe actuel pour confirmer.";
+  if (!form.newPassword.empty() && characterCount(form.newPassword) < 6) {
+    return "Le nouveau mot de passe doit contenir au moins 6 caractères.";
+  }
+  if (form.newPassword != form.confirmation) {
+    return "La confirmation du nouveau mot de passe ne correspond pas.";
+  }
+  return std::nullopt;
+}
+
+AccountNames accountNames(const std::string& firstName, const std::string& lastName,
+                          const std::string& displayName) {
+  if (!firstName.empty() || !lastName.empty()) return {firstName, lastName};
+  std::istringstream words(displayName);
+  AccountNames names;
+  words >> names.lastName;
+  for (std::string word; words >> word;) {
+    names.firstName += (names.firstName.empty() ? "" : " ") + word;
+  }
+  return names;
+}
+
+}  // namespace vantrel
