@@ -19,6 +19,8 @@ export default defineConfig({
     target: 'es2022',
   },
   server: {
+    // The fonts and images live beside the interface, in client/assets/.
+    fs: { allow: ['..'] },
     proxy: vantrel
       ? {
           '/local': {

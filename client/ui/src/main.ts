@@ -1,9 +1,7 @@
 // Boot: the hosted-interface switch (desktop window only), visual preferences, chunk-load
 // recovery, the application with its store, router and error path, the core's event stream,
 // then the mount on #app.
-import '@fontsource/source-sans-3/latin-400.css'
-import '@fontsource/source-sans-3/latin-600.css'
-import '@fontsource/source-sans-3/latin-700.css'
+import '../../assets/fonts/source-sans-3.css'
 import './styles/base.css'
 
 import { createPinia } from 'pinia'
