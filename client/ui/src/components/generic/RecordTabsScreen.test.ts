@@ -138,7 +138,7 @@ describe('RecordTabsScreen', () => {
     const wrapper = await mountRecord({ currentTab: 'students', facts: [{ label: 'Effectif', value: '42 / 45' }] })
     expect(wrapper.find('.eyebrow').text()).toBe('Classe · Secondaire')
     expect(wrapper.find('h1').text()).toBe('6e A')
-    expect(wrapper.find('.status').classes()).toContain('status--success')
+    expect(wrapper.find('.status-badge').classes()).toContain('status-badge--success')
     expect(wrapper.find('.facts').text()).toBe('Effectif42 / 45')
     const nav = wrapper.find('nav')
     expect(nav.attributes('aria-label')).toBe('Sections de la fiche classe')
