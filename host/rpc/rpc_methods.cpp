@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "access/permissions.h"
+#include "access/post_scope.h"
 #include "access/role_matrix.h"
 #include "access/roles.h"
 #include "posts/post_editing.h"
@@ -15,10 +16,12 @@
 #include "routing/route_table.h"
 #include "screens/action_catalog.h"
 #include "screens/declared_specifications.h"
+#include "school/school_context.h"
 #include "screens/screen_registry.h"
 #include "session/account_forms.h"
 #include "session/account_session.h"
 #include "session/session_record.h"
+#include "shell/department_figures.h"
 #include "shell/global_search.h"
 #include "shell/work_context_store.h"
 #include "support/text.h"
@@ -58,7 +61,24 @@ Json appState(Application& app) {
   const WorkContextView context = app.workContext().view();
   return Json{{"workstation", toJson(app.workstation().state())},
               {"sync", syncSnapshot(app)},
-              {"workContext", context.current ? toJson(*context.current) : Json(nullptr)}};
+              {"workContext", context.current ? toJson(*context.current) : Json(nullptr)},
+              {"context", toJson(app.workContext().schoolContext())}};
+}
+
+// The school context with the figures of its year, counted within the active post's sections.
+Json schoolContextWithStats(Application& app) {
+  const SchoolContext context = app.workContext().schoolContext();
+  Json json = toJson(context);
+  const WorkspacePtr workspace = app.workspace().workspace();
+  if (!workspace) return json;
+  const std::vector<std::string> sections =
+      sectionsOfActivePost(app.session().activePost(), workspace->records, app.session().deviceId());
+  SchoolStats stats = computeSchoolStats(app.workspace().readView(),
+                                         context.year ? std::optional(context.year->id) : std::nullopt, sections);
+  stats.pendingSync = workspace->pendingSync;
+  json["stats"] = toJson(stats);
+  json["departmentFigures"] = departmentFigures(stats, app.workstation().state().postPermissions);
+  return json;
 }
 
 template <typename Item, typename Encode>
@@ -356,6 +376,11 @@ void addRouteMethods(RpcBinder& binder, Application& app) {
 }
 
 void addShellMethods(RpcBinder& binder, Application& app) {
+  binder.add("school.context", [&app](const Json&) { return schoolContextWithStats(app); });
+  binder.add("school.selectPeriod", [&app](const Json& params) {
+    app.workContext().selectPeriod(textParam(params, "periodId"));
+    return schoolContextWithStats(app);
+  });
   binder.add("context.get", [&app](const Json&) { return toJson(app.workContext().view()); });
   binder.add("context.select", [&app](const Json& params) {
     return toJson(app.workContext().select(textParam(params, "kind"), textParam(params, "id")));

@@ -3,6 +3,7 @@
 #include "records/json_reading.h"
 #include "records/record.h"
 #include "records/record_set.h"
+#include "shell/department_figures.h"
 #include "shell/global_search.h"
 #include "shell/work_context.h"
 #include "support/money.h"
@@ -176,6 +177,22 @@ TEST(GlobalSearch, StopsAtThirtyResults) {
   session.kind = WorkContextKind::HolidaySession;
   session.id = "s-1";
   EXPECT_EQ(globalSearch(ReadView(set, {}), &session, {"holiday.enrollments.write"}, "koffi").size(), 30u);
+}
+
+TEST(DepartmentFigures, WordedFromTheStatisticsWithFinanceOnlyForFinancePosts) {
+  SchoolStats stats;
+  stats.students = 1250;
+  stats.classes = 1;
+  stats.teachers = 2;
+  stats.paid = 150000;
+  stats.remaining = 0;
+  const auto secretariat = departmentFigures(stats, {"students.read"});
+  EXPECT_EQ(secretariat.at("direction"), (std::vector<std::string>{"1\u202f250 élèves", "2 enseignants"}));
+  EXPECT_EQ(secretariat.at("administration"), (std::vector<std::string>{"1 classe", "2 enseignants"}));
+  EXPECT_FALSE(secretariat.count("finance"));
+  const auto accounting = departmentFigures(stats, {"finance.read"});
+  EXPECT_EQ(accounting.at("finance"), (std::vector<std::string>{"150\u202f000 F encaissés", "0 F à recouvrer"}));
+  EXPECT_EQ(accounting.at("direction")[1], "150\u202f000 F encaissés");
 }
 
 TEST(Money, FrenchGroupingAndTheFrancSign) {

@@ -23,21 +23,6 @@ std::string workContextKey(const std::string& schoolId) {
   return "vantrel:work-context:" + schoolId;
 }
 
-std::optional<std::string> contextYearId(const ReadView& view,
-                                         const std::optional<std::string>& preferredYearId) {
-  const std::vector<RecordPtr> years = view.records("school_year");
-  if (years.empty()) return std::nullopt;
-  if (preferredYearId) {
-    for (const RecordPtr& year : years) {
-      if (year->entityId() == *preferredYearId) return *preferredYearId;
-    }
-  }
-  for (const RecordPtr& year : years) {
-    if (dataText(*year, {"status"}) == "active") return std::string(year->entityId());
-  }
-  return std::string(years.front()->entityId());
-}
-
 std::vector<WorkContextOption> workContextOptions(const ReadView& view,
                                                   const std::optional<std::string>& contextYear) {
   std::vector<WorkContextOption> options;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/read_view.h"
+#include "school/school_context.h"
 #include "store/local_values.h"
 #include "support/json.h"
 
@@ -28,11 +29,6 @@ struct WorkContextOption {
 
 std::string workContextKindName(WorkContextKind kind);
 std::string workContextKey(const std::string& schoolId);
-
-// The year the school context shows: the preferred one when it is a live year, else the
-// first "active" year, else the first year, else none.
-std::optional<std::string> contextYearId(const ReadView& view,
-                                         const std::optional<std::string>& preferredYearId);
 
 // The years (list order) then the holiday sessions (newest first). `contextYear` is the year
 // the screens show, described as open for consultation when it is not the active one.

@@ -1,5 +1,7 @@
 #include "shell/work_context_store.h"
 
+#include <algorithm>
+
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
 
@@ -71,6 +73,29 @@ bool WorkContextStore::enterHolidayPath() {
     }
   }
   return false;
+}
+
+SchoolContext WorkContextStore::schoolContext() const {
+  const WorkspacePtr workspace = workspace_.workspace();
+  if (!workspace) return {};
+  std::optional<std::string> period;
+  {
+    std::lock_guard lock(mutex_);
+    period = selectedPeriodId_;
+  }
+  return vantrel::schoolContext(workspace_.readView(), workspace->schoolId, workspace->selectedYearId, period);
+}
+
+SchoolContext WorkContextStore::selectPeriod(const std::string& periodId) {
+  const SchoolContext current = schoolContext();
+  const bool known = std::any_of(current.periods.begin(), current.periods.end(),
+                                 [&](const PeriodSummary& period) { return period.id == periodId; });
+  if (!known) throw UserError("Période introuvable.", "not_found");
+  {
+    std::lock_guard lock(mutex_);
+    selectedPeriodId_ = periodId;
+  }
+  return schoolContext();
 }
 
 bool WorkContextStore::isHolidayContext() const {

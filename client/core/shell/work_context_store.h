@@ -2,8 +2,10 @@
 // The work context of the open school as the shell switches it: reads the options from the
 // records each time (a sync may add a year or close a session) and remembers the choice on
 // this device. Choosing a year also makes it the workspace's selected year; choosing a
-// session also makes it the holiday screens' selected session.
+// session also makes it the holiday screens' selected session. The period the screens show
+// within the year is chosen for this run of the program only.
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +38,16 @@ class WorkContextStore {
   bool enterHolidayPath();
   bool isHolidayContext() const;
 
+  // The school, year and period the screens work in (defaults when no school is open).
+  SchoolContext schoolContext() const;
+  // Shows another period of the context's year; "Période introuvable." for any other id.
+  SchoolContext selectPeriod(const std::string& periodId);
+
  private:
   ValueStore& values_;
   WorkspaceStore& workspace_;
+  mutable std::mutex mutex_;
+  std::optional<std::string> selectedPeriodId_;
 };
 
 }  // namespace vantrel

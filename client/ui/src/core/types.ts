@@ -101,10 +101,62 @@ export interface SearchResult {
   to: string
 }
 
+export interface ContextYear {
+  id: string
+  school_id: string
+  name: string
+  starts_on: string
+  ends_on: string
+  status: string
+}
+
+export interface ContextPeriod {
+  id: string
+  school_year_id: string
+  grading_profile_id: string | null
+  name: string
+  position: number
+  starts_on: string | null
+  ends_on: string | null
+  status: string
+}
+
+/** The school, year and period the screens work in, with their defaults. */
+export interface SchoolContext {
+  activated: boolean
+  school: { id: string; name: string; kind: string; country: string; logo_path: string | null; status: string }
+  year: ContextYear | null
+  period: ContextPeriod | null
+  years: ContextYear[]
+  periods: ContextPeriod[]
+}
+
+export interface SchoolStats {
+  classes: number
+  students: number
+  subjects: number
+  teachers: number
+  courses: number
+  grades: number
+  payments: number
+  totalTuition: number
+  paid: number
+  remaining: number
+  pendingSync: number
+}
+
+/** The context with the figures of its year, as the launcher shows them. */
+export interface SchoolContextWithStats extends SchoolContext {
+  stats?: SchoolStats
+  /** Two short texts per department card; a department without figures is absent. */
+  departmentFigures?: Partial<Record<'direction' | 'administration' | 'pedagogy' | 'finance', string[]>>
+}
+
 export interface AppState {
   workstation: WorkstationState
   sync: SyncSnapshot
   workContext: WorkContext | null
+  context: SchoolContext
 }
 
 export interface RegistrationForm {

@@ -22,6 +22,7 @@ function appState(fields: Partial<AppState['workstation']>, online = true): AppS
     } as AppState['workstation'],
     sync: { online } as AppState['sync'],
     workContext: null,
+    context: {} as AppState['context'],
   }
 }
 

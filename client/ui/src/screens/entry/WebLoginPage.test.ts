@@ -26,6 +26,7 @@ function stateWith(schools: Partial<SchoolEntry>[]): AppState {
     workstation: { webAuthenticated: true, schools } as AppState['workstation'],
     sync: {} as AppState['sync'],
     workContext: null,
+    context: {} as AppState['context'],
   }
 }
 

@@ -34,6 +34,7 @@ function appState(schools: SchoolEntry[], lock: { schoolId?: string } = {}): App
     } as AppState['workstation'],
     sync: { online: true } as AppState['sync'],
     workContext: null,
+    context: {} as AppState['context'],
   }
 }
 

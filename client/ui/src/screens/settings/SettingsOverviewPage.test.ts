@@ -24,6 +24,7 @@ function appState(permissions: string[], options: { online: boolean; school: str
     },
     sync: { online: options.online },
     workContext: null,
+    context: { period: options.school ? { name: 'Premier trimestre' } : null },
   } as unknown as AppState
 }
 
@@ -66,7 +67,7 @@ describe('SettingsOverviewPage', () => {
         'Mon compte → /app/settings/account · ADJOVI Koffi',
         'Synchronisation → /app/status · En ligne',
         'Établissement → /app/settings/school · Les Palmiers',
-        'Notes & périodes → /app/settings/grading · ',
+        'Notes & périodes → /app/settings/grading · Premier trimestre',
         `À propos → /app/settings/about · Version ${version}`,
       ],
       listed: false,
@@ -82,7 +83,7 @@ describe('SettingsOverviewPage', () => {
         'Synchronisation → /app/status · Hors connexion',
         'Établissement → /app/settings/school · Tembra School Vantrel',
         'Postes & accès → /app/settings/posts · 3 postes',
-        'Notes & périodes → /app/settings/grading · ',
+        'Notes & périodes → /app/settings/grading · Période',
         `À propos → /app/settings/about · Version ${version}`,
       ],
       listed: true,
