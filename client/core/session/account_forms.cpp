@@ -7,27 +7,11 @@
 namespace vantrel {
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool blank(const std::string& text) {
   return trimmed(text).empty();
 }
 
 }  // namespace
-
-bool looksLikeEmail(const std::string& email) {
-  const std::string address = trimmed(email);
-  for (char c : address) {
-    if (isBlank(c)) return false;
-  }
-  const size_t at = address.find('@');
-  if (at == std::string::npos || at == 0) return false;
-  // A dot after the "@" with something on both sides of it.
-  const size_t dot = address.find('.', at + 2);
-  return dot != std::string::npos && dot + 1 < address.size();
-}
 
 std::optional<std::string> signInError(const LoginFormFields& form) {
   if (!looksLikeEmail(form.email) || characterCount(form.password) < 6) {

@@ -32,9 +32,6 @@ struct AccountFormFields {
   std::string confirmation;
 };
 
-// Something, "@", something, ".", something, without blanks (once trimmed).
-bool looksLikeEmail(const std::string& email);
-
 std::optional<std::string> signInError(const LoginFormFields& form);
 std::optional<std::string> registrationError(const LoginFormFields& form);
 // Asking for the code needs only the address; the reset itself needs all four fields.

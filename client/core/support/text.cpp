@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -38,6 +40,17 @@ size_t characterCount(std::string_view text) {
     U8_NEXT(bytes, at, length, c);
   }
   return count;
+}
+
+bool looksLikeEmail(std::string_view text) {
+  const std::string address = trimmed(text);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  if (std::any_of(address.begin(), address.end(), blank)) return false;
+  const size_t at = address.find('@');
+  if (at == std::string::npos || at == 0) return false;
+  // A dot after the "@" with something on both sides of it.
+  const size_t dot = address.find('.', at + 2);
+  return dot != std::string::npos && dot + 1 < address.size();
 }
 
 }  // namespace vantrel

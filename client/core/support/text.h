@@ -14,4 +14,8 @@ std::string trimmed(std::string_view text);
 // The number of characters (Unicode code points) of a UTF-8 text: "Éa" has 2.
 size_t characterCount(std::string_view text);
 
+// Whether the trimmed text reads as an e-mail address: something, "@", something, ".",
+// something, without any blank.
+bool looksLikeEmail(std::string_view text);
+
 }  // namespace vantrel

@@ -3,6 +3,8 @@
 
 #include "workstation/workstation.h"
 
+#include <chrono>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -12,6 +14,9 @@
 #include "access/role_editing.h"
 #include "access/roles.h"
 #include "records/accessors.h"
+#include "school/onboarding_draft.h"
+#include "school/school_types.h"
+#include "support/text.h"
 #include "support/user_error.h"
 #include "workstation/device_binding.h"
 
@@ -203,6 +208,38 @@ std::string Workstation::createSchool(const std::string& name, const std::string
   clearPostRole();
   dependencies_.workspace.openSchool(schoolId, /*forceOnline=*/true);
   reloadPostLists();
+  return schoolId;
+}
+
+std::string Workstation::createSchoolFromOnboarding(const OnboardingInput& input) {
+  if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
+  const auto context = dependencies_.session.activePost();
+  if (!boundSchoolId().empty() && !(context && context->roleKey == kDirectionRoleKey)) {
+    throw UserError("Cet appareil est verrouillé sur son école. Libérez d’abord son affectation depuis la "
+                    "Direction.",
+                    "device_locked");
+  }
+  // Checked before the service creates anything, so that a refused form leaves no school.
+  if (presetKeysForSchoolTypes(input.schoolTypes).empty()) {
+    throw UserError("Aucun profil pédagogique ne correspond à cet établissement.", "no_profile");
+  }
+  const std::string schoolId =
+      createSchool(trimmed(input.schoolName), trimmed(input.city), trimmed(input.country));
+  const auto today = std::chrono::year_month_day(
+      std::chrono::floor<std::chrono::days>(std::chrono::sys_time<std::chrono::milliseconds>(
+          std::chrono::milliseconds(dependencies_.clock.nowMillis()))));
+  dependencies_.workspace.mutate(
+      planFoundingBatch(schoolId, input, static_cast<int>(today.year()), dependencies_.random));
+
+  refreshRemoteSchools();
+  const WorkstationState current = state();
+  const auto entry = std::find_if(current.schools.begin(), current.schools.end(),
+                                  [&](const SchoolEntry& school) { return school.id == schoolId; });
+  if (entry == current.schools.end()) {
+    throw UserError("L’école créée n’apparaît pas encore dans le compte.", "school_not_listed");
+  }
+  openRemoteSchool(entry->choice);
+  clearOnboardingDraft(dependencies_.persistentValues);
   return schoolId;
 }
 

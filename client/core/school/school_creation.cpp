@@ -1,0 +1,90 @@
+#include "school/school_creation.h"
+
+#include <algorithm>
+
+#include "grading/education_presets.h"
+#include "school/school_types.h"
+#include "school/year_calendar.h"
+#include "support/text.h"
+#include "support/user_error.h"
+
+namespace vantrel {
+
+std::string joinedSchoolTypes(const std::vector<std::string>& labels) {
+  std::string joined;
+  for (const std::string& label : labels) joined += (joined.empty() ? "" : " · ") + label;
+  return joined;
+}
+
+std::optional<std::string> foundingInputError(const OnboardingInput& input) {
+  if (trimmed(input.schoolName).empty()) return "Le nom de l’établissement est obligatoire.";
+  if (trimmed(input.year).empty()) return "L’année scolaire est obligatoire.";
+  if (std::find(input.roles.begin(), input.roles.end(), "direction") == input.roles.end()) {
+    return "Le poste Direction est obligatoire.";
+  }
+  return std::nullopt;
+}
+
+std::vector<RecordChange> planFoundingBatch(const std::string& schoolId, const OnboardingInput& input,
+                                            int currentYear, RandomSource& random) {
+  if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
+  std::vector<EducationPreset> presets;
+  for (const std::string& key : presetKeysForSchoolTypes(input.schoolTypes)) {
+    if (auto preset = findEducationPreset(key)) presets.push_back(std::move(*preset));
+  }
+  if (presets.empty()) {
+    throw UserError("Aucun profil pédagogique ne correspond à cet établissement.", "no_profile");
+  }
+
+  const std::string joined = joinedSchoolTypes(input.schoolTypes);
+  const std::string sector = sectorForSchoolTypes(input.schoolTypes);
+  const std::string country = trimmed(input.country).empty() ? "Bénin" : trimmed(input.country);
+  std::vector<RecordChange> batch;
+  batch.push_back({"school", schoolId, "upsert",
+                   Json{{"id", schoolId},
+                        {"schoolId", schoolId},
+                        {"name", trimmed(input.schoolName)},
+                        {"kind", kindForSector(sector, joined)},
+                        {"schoolType", joined},
+                        {"schoolTypes", input.schoolTypes},
+                        {"educationSector", sector},
+                        {"city", trimmed(input.city)},
+                        {"country", country},
+                        {"status", "active"}}});
+
+  const DateRange dates = yearDatesFromLabel(input.year, currentYear);
+  const std::string yearId = newUuid(random);
+  batch.push_back({"school_year", yearId, "upsert",
+                   Json{{"id", yearId},
+                        {"schoolId", schoolId},
+                        {"name", trimmed(input.year)},
+                        {"startsOn", dates.startsOn},
+                        {"endsOn", dates.endsOn},
+                        {"status", "active"}}});
+
+  for (size_t index = 0; index < presets.size(); ++index) {
+    const EducationPreset& preset = presets[index];
+    SectionSeed seed{.schoolId = schoolId, .position = static_cast<int>(index) + 1, .schoolYearId = yearId};
+    for (const DateRange& period :
+         splitIntoPeriods(dates.startsOn, dates.endsOn, static_cast<int>(preset.periodNames.size()))) {
+      seed.periodDates.push_back({period.startsOn, period.endsOn});
+    }
+    SeededSection section = planSectionSeed(preset, seed, random);
+    std::move(section.changes.begin(), section.changes.end(), std::back_inserter(batch));
+  }
+
+  for (const std::string& role : input.roles) {
+    if (role != "direction") continue;  // the onboarding founds the Direction's post only
+    const std::string postId = newUuid(random);
+    batch.push_back({"post_account", postId, "upsert",
+                     Json{{"id", postId},
+                          {"schoolId", schoolId},
+                          {"roleId", "role-direction"},
+                          {"roleKey", "direction"},
+                          {"label", "Direction"},
+                          {"status", "active"}}});
+  }
+  return batch;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,39 @@
+#pragma once
+// Founding a school from the onboarding form: the checks made before the service is asked to
+// create it, and the one batch that gives the new school its identity, its first year, one
+// section per kind of teaching chosen (with their periods and evaluation types) and the
+// Direction's post.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/random.h"
+#include "sync/workspace_store.h"
+
+namespace vantrel {
+
+struct OnboardingInput {
+  std::string schoolName;
+  std::vector<std::string> schoolTypes;  // labels, as chosen
+  std::string year;                      // label, e.g. "2026 – 2027"
+  std::string city;
+  std::string country;
+  std::vector<std::string> roles = {"direction"};
+};
+
+// The labels joined by " · ", as the school record keeps them.
+std::string joinedSchoolTypes(const std::vector<std::string>& labels);
+
+// The first failed check before anything is asked of the service: the name, the year, the
+// Direction's post among the roles. (The device lock is the workstation's check.)
+std::optional<std::string> foundingInputError(const OnboardingInput& input);
+
+// The founding batch of the school `schoolId`, in this order: the school, its year (active,
+// dates from the label, `currentYear` when it names none), each section with its periods and
+// evaluation types, the posts. Raises UserError "Aucun profil pédagogique ne correspond à cet
+// établissement." when no chosen type names a preset.
+std::vector<RecordChange> planFoundingBatch(const std::string& schoolId, const OnboardingInput& input,
+                                            int currentYear, RandomSource& random);
+
+}  // namespace vantrel
