@@ -93,5 +93,14 @@ AppSyncState& Application::syncState() {
 WorkContextStore& Application::workContext() {
   return *parts_->workContext;
 }
+const Clock& Application::clock() {
+  return parts_->clock;
+}
+LocalValues& Application::localValues() {
+  return parts_->localValues;
+}
+RandomSource& Application::random() {
+  return parts_->random;
+}
 
 }  // namespace vantrel

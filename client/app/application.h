@@ -20,6 +20,9 @@
 namespace vantrel {
 
 class AccountSession;
+class LocalValues;
+class Clock;
+class RandomSource;
 class AppSyncState;
 class WorkContextStore;
 class WorkspaceStore;
@@ -48,6 +51,9 @@ class Application {
   Workstation& workstation();
   AppSyncState& syncState();
   WorkContextStore& workContext();
+  const Clock& clock();
+  LocalValues& localValues();
+  RandomSource& random();
 
  private:
   struct Parts;

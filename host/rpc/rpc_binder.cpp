@@ -1,6 +1,7 @@
 #include "rpc/rpc_binder.h"
 
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "support/user_error.h"
@@ -143,6 +144,26 @@ const Json& objectParam(const Json& params, const char* name) {
   if (!value) throw missing(name);
   if (!value->is_object()) throw invalid(name);
   return *value;
+}
+
+std::vector<Json> objectListParam(const Json& params, const char* name) {
+  const Json* value = given(params, name);
+  if (!value) throw missing(name);
+  if (!value->is_array()) throw invalid(name);
+  std::vector<Json> objects;
+  objects.reserve(value->size());
+  for (const Json& item : *value) {
+    if (!item.is_object()) throw invalid(name);
+    objects.push_back(item);
+  }
+  return objects;
+}
+
+double numberParam(const Json& params, const char* name) {
+  const Json* value = given(params, name);
+  if (!value) throw missing(name);
+  if (!value->is_number() || !std::isfinite(value->get<double>())) throw invalid(name);
+  return value->get<double>();
 }
 
 }  // namespace vantrel

@@ -59,5 +59,8 @@ bool boolParam(const Json& params, const char* name, bool fallback);
 int64_t integerParam(const Json& params, const char* name);
 std::vector<std::string> textListParam(const Json& params, const char* name);
 const Json& objectParam(const Json& params, const char* name);
+std::vector<Json> objectListParam(const Json& params, const char* name);
+// A finite number (integer or not).
+double numberParam(const Json& params, const char* name);
 
 }  // namespace vantrel

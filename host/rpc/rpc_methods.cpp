@@ -12,6 +12,7 @@
 #include "posts/post_editing.h"
 #include "posts/post_summary.h"
 #include "routing/route_access.h"
+#include "rpc/school_setup_methods.h"
 #include "routing/route_guard.h"
 #include "routing/route_table.h"
 #include "screens/action_catalog.h"
@@ -442,6 +443,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addRoleMethods(binder, application);
   addRouteMethods(binder, application);
   addShellMethods(binder, application);
+  addSchoolSetupMethods(binder, application);
   addSyncMethods(binder, application);
 }
 

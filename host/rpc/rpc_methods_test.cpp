@@ -359,5 +359,67 @@ TEST_F(RpcConversationTest, WorkContextFollowsTheSwitcherAndTheHolidayScreens) {
            });
 }
 
+TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
+  converse(
+      binder_,
+      {
+          {R"({"method": "session.register", "params": {"firstName": "Aïcha", "lastName": "HOUNKPÈ",
+           "email": "fondation@ecole.bj", "password": "motdepasse-sûr", "confirmation": "motdepasse-sûr"}})",
+           200, "{}"},
+          {R"({"method": "onboarding.toggleType", "params": {"label": "Primaire"}})", 200,
+           R"({"/result/hasContent": true})"},
+          {R"({"method": "onboarding.draft"})", 200,
+           R"({"/result/draft/schoolTypes/0": "Primaire", "/result/schoolTypes/3": "Secondaire général"})"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "", "country": "Bénin"}}})",
+           422, R"({"/error/message": "La ville est obligatoire."})"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"}}})",
+           200, "{}", R"({"school": "/result/schoolId"})"},
+          {R"({"method": "onboarding.draft"})", 200, R"({"/result/hasContent": false})"},
+          {R"({"method": "posts.choices"})", 200, R"({"/result/posts/0/label": "Direction"})",
+           R"({"direction": "/result/posts/0/id"})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "direction", "postId": "${direction}", "pin": ""}})",
+           200, R"({"/result/context/year/name": "2026 – 2027", "/result/context/period/name": "Premier trimestre"})"},
+          {R"({"method": "settings.school"})", 200,
+           R"({"/result/school/name": "CS Les Palmiers", "/result/school/kind": "secondary",
+           "/result/sections/0/name": "Primaire", "/result/sections/1/name": "Secondaire général"})",
+           R"({"primary": "/result/sections/0/id", "secondary": "/result/sections/1/id"})"},
+          {R"({"method": "settings.saveSchool", "params": {"form": {"name": "CS Les Palmiers", "city": "Cotonou"},
+           "sections": [
+             {"id": "${primary}", "name": "Primaire", "sector": "general", "type_keys": ["primary"], "version": 1},
+             {"id": "${secondary}", "name": "Secondaire général", "sector": "general", "type_keys": ["secondary"], "version": 1},
+             {"id": "", "name": "Maternelle", "sector": "preschool", "type_keys": ["preschool"], "version": 0}]}})",
+           200, R"({"/result/message": "Configuration enregistrée et journalisée.", "/result/sections/2/name": "Maternelle",
+           "/result/school/kind": "mixed"})"},
+          {R"({"method": "grading.sections"})", 200,
+           R"({"/result/sections/2/name": "Maternelle", "/result/sections/2/periods/0/name": "Période 1"})"},
+          {R"({"method": "years.newForm"})", 200,
+           R"({"/result/name": "2027 – 2028", "/result/periods/0/name": "Premier trimestre"})"},
+          {R"({"method": "years.create", "params": {"form": {"name": "2027 – 2028", "startsOn": "2027-09-01",
+           "endsOn": "2028-06-30", "periods": [
+             {"name": "Premier trimestre", "position": 1, "startsOn": "2027-09-01", "endsOn": "2027-12-20", "status": "draft"},
+             {"name": "Deuxième trimestre", "position": 2, "startsOn": "2028-01-05", "endsOn": "2028-03-31", "status": "draft"},
+             {"name": "Troisième trimestre", "position": 3, "startsOn": "2028-04-01", "endsOn": "2028-06-30", "status": "draft"}]}}})",
+           200, "{}", R"({"next": "/result/yearId"})"},
+          {R"({"method": "years.setStatus", "params": {"yearId": "${next}", "status": "active"}})", 200, "{}"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/workContext/label": "2027 – 2028", "/result/context/year/status": "active"})"},
+          {R"({"method": "years.list"})", 200,
+           R"({"/result/years/0/name": "2027 – 2028", "/result/years/1/status": "closed"})"},
+          {R"({"method": "years.workspace", "params": {"yearId": "${next}"}})", 200, "{}"},
+          {R"({"method": "sync.synchronize"})", 200, "{}"},
+          {R"({"method": "app.state"})", 200, R"({"/result/sync/pending": 0, "/result/sync/state": "synced"})"},
+      });
+
+  // Every section of the new year got its periods: three trimesters for the primary and the
+  // secondary, three periods for the nursery.
+  const Json page = binder_.call(R"({"method": "years.list"})").body;
+  const std::string nextYear = page["result"]["years"][0]["id"];
+  const Json workspace =
+      binder_.call(Json{{"method", "years.workspace"}, {"params", {{"yearId", nextYear}}}}.dump()).body;
+  EXPECT_EQ(workspace["result"]["periods"].size(), 9u) << workspace.dump();
+}
+
 }  // namespace
 }  // namespace vantrel
