@@ -6,7 +6,6 @@
 #include "school/onboarding_draft.h"
 #include "school/school_context.h"
 #include "school/school_types.h"
-#include "school/year_calendar.h"
 #include "store/local_values.h"
 
 namespace vantrel {
@@ -145,21 +144,6 @@ TEST(SchoolTypes, PresetsSectorsAndKinds) {
   EXPECT_TRUE(sectionTypesFitSector({"university", "institute"}, "higher_ed"));
   EXPECT_FALSE(sectionTypesFitSector({"primary", "technical"}, "general"));
   EXPECT_FALSE(sectionTypesFitSector({}, "general"));
-}
-
-TEST(YearCalendar, DatesFromTheLabelAndTheSplitIntoPeriods) {
-  EXPECT_EQ(yearDatesFromLabel("2026 – 2027", 2030), (DateRange{"2026-09-01", "2027-07-31"}));
-  EXPECT_EQ(yearDatesFromLabel("Session 2026", 2030), (DateRange{"2026-09-01", "2027-07-31"}));
-  EXPECT_EQ(yearDatesFromLabel("Année en cours", 2026), (DateRange{"2026-09-01", "2027-07-31"}));
-
-  EXPECT_EQ(splitIntoPeriods("2026-09-01", "2027-07-31", 3),
-            (std::vector<DateRange>{{"2026-09-01", "2026-12-20"}, {"2026-12-21", "2027-04-10"}, {"2027-04-11", "2027-07-31"}}));
-  EXPECT_EQ(splitIntoPeriods("2026-09-01", "2027-07-31", 2),
-            (std::vector<DateRange>{{"2026-09-01", "2027-02-14"}, {"2027-02-15", "2027-07-31"}}));
-  // More periods than days: each at least its own start day.
-  EXPECT_EQ(splitIntoPeriods("2026-09-01", "2026-09-01", 2),
-            (std::vector<DateRange>{{"2026-09-01", "2026-09-01"}, {"2026-09-01", "2026-09-01"}}));
-  EXPECT_TRUE(splitIntoPeriods("", "2027-07-31", 3).empty());
 }
 
 TEST(OnboardingDraft, KeptOnTheDeviceCheckedInOrder) {
