@@ -76,6 +76,12 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'CFG-001', department: 'configuration' },
       },
       {
+        path: 'settings/school',
+        name: 'school-settings',
+        component: () => import('../screens/settings/SchoolSettingsPage.vue'),
+        meta: { screenId: 'CFG-010', department: 'configuration' },
+      },
+      {
         path: 'settings/account',
         name: 'account-settings',
         component: () => import('../screens/settings/AccountSettingsPage.vue'),

@@ -218,6 +218,42 @@ describe('ResourceListScreen', () => {
     expect(state).toBe(button)
   })
 
+  it('draws the card-list variant as one card per row, the page’s own content in its slots', async () => {
+    const cards = { ...classList, variant: 'card-list' as const }
+    const wrapper = mountList({ specification: cards, actions: offeredTo(['classes.read']) })
+    expect(wrapper.find('table').exists()).toBe(false)
+    const first = wrapper.findAll('li.resource-card')[0]
+    expect({
+      title: first.get('h2').text(),
+      named: first.attributes('aria-labelledby') === first.get('h2').attributes('id'),
+      details: first.findAll('.resource-card__detail').map((detail) => detail.text()),
+      buttons: first.findAll('footer button').map((button) => button.text()),
+    }).toEqual({
+      title: '6e A',
+      named: true,
+      details: ['CycleSecondaire', 'Professeur principalMariam DIALLO', 'Élèves42', 'Scolarité125 000 F', 'Occupation84 %'],
+      buttons: ['Voir la classe'],
+    })
+    // The row without an identifier has no buttons.
+    expect(wrapper.findAll('li.resource-card')[2].find('footer').exists()).toBe(false)
+    await first.get('footer button').trigger('click')
+    expect(wrapper.emitted('action')).toEqual([['class.open', rows[0]]])
+
+    const drawn = mount(ResourceListScreen, {
+      props: { specification: cards, actions: [], rows: rows.slice(0, 1), totalCount: 1 },
+      slots: {
+        card: `<template #card="{ row, titleId }"><h2 :id="titleId">Classe {{ row.cells.name }}</h2></template>`,
+        'card-actions': `<template #card-actions="{ row }"><button type="button">Agir sur {{ row.id }}</button></template>`,
+      },
+    })
+    const card = drawn.get('li.resource-card')
+    expect([card.get('h2').text(), card.get('footer').text(), card.attributes('aria-labelledby') === card.get('h2').attributes('id')]).toEqual([
+      'Classe 6e A',
+      'Agir sur c1',
+      true,
+    ])
+  })
+
   it('tells why an export failed', () => {
     const notice = mountList({ permissions: DIRECTION, exportError: 'Le disque est plein.' }).find('[role="alert"]')
     expect(notice.text()).toBe('Export impossibleLe disque est plein.')

@@ -3,11 +3,13 @@ import { createPinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
+import { onboardingApi } from '../../api/onboarding'
 import { sessionApi } from '../../api/session'
 import { CoreError } from '../../core/client'
 import type { AppState, SchoolEntry } from '../../core/types'
 import WebLoginPage from './WebLoginPage.vue'
 
+vi.mock('../../api/onboarding', () => ({ onboardingApi: { clearDraft: vi.fn() } }))
 vi.mock('../../api/session', () => ({
   sessionApi: {
     restore: vi.fn(),
@@ -106,9 +108,14 @@ describe('WebLoginPage', () => {
     })
   })
 
-  it('creates the account and opens the school creation', async () => {
+  it('creates the account, clears the school draft, then opens the school creation', async () => {
     api.register.mockResolvedValue(stateWith([]))
     const { wrapper, router } = await mountLogin()
+    const clearedFrom: string[] = []
+    vi.mocked(onboardingApi.clearDraft).mockImplementation(async () => {
+      clearedFrom.push(router.currentRoute.value.fullPath)
+      return { draft: { schoolName: '', schoolTypes: [], year: '', city: '', country: 'Bénin' }, hasContent: false }
+    })
     await button(wrapper, 'Créer un compte').trigger('click')
     expect(wrapper.get('h1').text()).toBe('Créez votre compte')
     await fill(wrapper, {
@@ -123,7 +130,7 @@ describe('WebLoginPage', () => {
     expect(api.register.mock.calls).toEqual([
       [{ firstName: 'Aïcha', lastName: ' HOUNKPÈ ', email: 'Direction@ecole.bj', password: 'motdepasse', confirmation: 'motdepasse' }],
     ])
-    expect(router.currentRoute.value.fullPath).toBe('/onboarding/school')
+    expect({ clearedFrom, path: router.currentRoute.value.fullPath }).toEqual({ clearedFrom: ['/login'], path: '/onboarding/school' })
   })
 
   it('resets a forgotten password in two steps, then returns to the sign-in', async () => {

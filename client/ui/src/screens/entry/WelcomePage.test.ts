@@ -3,6 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
+import { onboardingApi } from '../../api/onboarding'
 import { schoolsApi } from '../../api/schools'
 import { sessionApi } from '../../api/session'
 import { CoreError } from '../../core/client'
@@ -12,6 +13,7 @@ import { resetFeedbackForTest } from '../../feedback/feedback'
 import { useAppStore } from '../../stores/app'
 import WelcomePage from './WelcomePage.vue'
 
+vi.mock('../../api/onboarding', () => ({ onboardingApi: { draft: vi.fn(), clearDraft: vi.fn() } }))
 vi.mock('../../api/schools', () => ({ schoolsApi: { refresh: vi.fn(), open: vi.fn() } }))
 vi.mock('../../api/session', () => ({
   sessionApi: { restore: vi.fn(), login: vi.fn(), register: vi.fn(), requestPasswordReset: vi.fn(), resetPassword: vi.fn(), logout: vi.fn() },
@@ -188,6 +190,25 @@ describe('WelcomePage', () => {
       alert: alert.exists() ? alert.text() : null,
       create: wrapper.findAll('button').some((item) => item.text() === 'Créer une nouvelle école'),
     }).toEqual(expected)
+  })
+
+  it('starting a new school with a kept draft offers to resume it or to start over', async () => {
+    const draft = { schoolName: 'Les Palmiers', schoolTypes: ['Primaire'], year: '', city: '', country: 'Bénin' }
+    vi.mocked(onboardingApi.draft).mockResolvedValue({ draft, hasContent: true, schoolTypes: [], yearChoices: [], countries: [] })
+    vi.mocked(onboardingApi.clearDraft).mockResolvedValue({ draft: { ...draft, schoolName: '', schoolTypes: [] }, hasContent: false })
+    const { wrapper, router } = await mountWelcome(appState([school('s1', 'Les Palmiers', 'ready')]))
+
+    await buttonNamed(wrapper, 'Créer une nouvelle école').trigger('click')
+    await flushPromises()
+    const offer = { title: wrapper.get('[role="dialog"] h2').text(), path: router.currentRoute.value.fullPath }
+    await buttonNamed(wrapper, 'Recommencer').trigger('click')
+    await flushPromises()
+
+    expect({ offer, cleared: vi.mocked(onboardingApi.clearDraft).mock.calls.length, path: router.currentRoute.value.fullPath }).toEqual({
+      offer: { title: 'Reprendre la création en cours\u00a0?', path: '/welcome' },
+      cleared: 1,
+      path: '/onboarding/school',
+    })
   })
 
   it('signs out only after the confirmation', async () => {
