@@ -9,6 +9,8 @@ declare module 'vue-router' {
     screenId?: string
     /** Which navigation the shell shows for the screen. */
     department?: 'direction' | 'administration' | 'pedagogy' | 'finance' | 'configuration'
+    /** The entry flow a route belongs to (the founding of a school). */
+    flow?: 'create'
   }
 }
 
@@ -40,6 +42,25 @@ export const routes: RouteRecordRaw[] = [
   },
   { path: '/activate', redirect: '/launch' },
   { path: '/bootstrap', redirect: '/start' },
+  {
+    path: '/onboarding',
+    component: () => import('../screens/onboarding/OnboardingLayout.vue'),
+    meta: { flow: 'create' },
+    children: [
+      { path: '', redirect: '/onboarding/school' },
+      {
+        path: 'school',
+        name: 'onboarding-school',
+        component: () => import('../screens/onboarding/SchoolPage.vue'),
+        meta: { screenId: 'ONB-001' },
+      },
+      // The steps of an older onboarding all lead to the one that remains.
+      ...['organization', 'fees', 'grading', 'posts', 'review'].map((step) => ({
+        path: step,
+        redirect: '/onboarding/school',
+      })),
+    ],
+  },
   {
     path: '/poste',
     name: 'post-select',
