@@ -1,5 +1,6 @@
 #include "rpc/school_setup_methods.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,18 @@ Json gradingSections(Application& app) {
     section["periods"] = std::move(periods);
     sections.push_back(std::move(section));
   }
-  return Json{{"sections", std::move(sections)}, {"yearName", yearName}};
+  Json answer{{"sections", std::move(sections)}, {"yearName", yearName}};
+  // A school without sections edits the rules that apply to it all.
+  if (answer["sections"].empty()) answer["defaultProfile"] = toJson(resolveGradingProfile(view, schoolId, ""));
+  return answer;
+}
+
+// A number of a form: a blank field (null) reads as not-a-number, so that the core's check
+// answers with its own message.
+double formNumber(const Json& form, const char* name) {
+  const auto found = form.find(name);
+  if (found != form.end() && found->is_null()) return std::nan("");
+  return numberParam(form, name);
 }
 
 void addOnboardingMethods(RpcBinder& binder, Application& app) {
@@ -137,12 +149,12 @@ void addConfigurationMethods(RpcBinder& binder, Application& app) {
   binder.add("grading.sections", [&app](const Json&) { return gradingSections(app); });
   binder.add("grading.saveRules", [&app](const Json& params) {
     const Json& rules = objectParam(params, "rules");
-    const GradingRules form{.defaultScale = numberParam(rules, "defaultScale"),
-                            .passingGrade = numberParam(rules, "passingGrade"),
+    const GradingRules form{.defaultScale = formNumber(rules, "defaultScale"),
+                            .passingGrade = formNumber(rules, "passingGrade"),
                             .rankingMode = textParam(rules, "rankingMode"),
                             .absentPolicy = textParam(rules, "absentPolicy"),
                             .roundingMode = textParam(rules, "roundingMode"),
-                            .decimalPlaces = numberParam(rules, "decimalPlaces")};
+                            .decimalPlaces = formNumber(rules, "decimalPlaces")};
     const std::string profileId = saveGradingRules(app.workspace(), app.session().activePost(), app.random(),
                                                    textParam(params, "profileId", ""), openSchoolId(app), form);
     return Json{{"profileId", profileId}};
@@ -163,8 +175,8 @@ void addConfigurationMethods(RpcBinder& binder, Application& app) {
                                   .gradingProfileId = textParam(form, "gradingProfileId", ""),
                                   .name = textParam(form, "name"),
                                   .code = textParam(form, "code"),
-                                  .weight = form.contains("weight") ? numberParam(form, "weight") : 1,
-                                  .position = form.contains("position") ? numberParam(form, "position") : 1,
+                                  .weight = form.contains("weight") ? formNumber(form, "weight") : 1,
+                                  .position = form.contains("position") ? formNumber(form, "position") : 1,
                                   .status = textParam(form, "status", "active")};
     return Json{{"typeId", saveEvaluationType(app.workspace(), app.session().activePost(), app.random(),
                                               openSchoolId(app), type)}};

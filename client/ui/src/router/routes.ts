@@ -103,6 +103,18 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'CFG-010', department: 'configuration' },
       },
       {
+        path: 'settings/grading',
+        name: 'grade-settings',
+        component: () => import('../screens/settings/GradingSettingsPage.vue'),
+        meta: { screenId: 'CFG-050', department: 'configuration' },
+      },
+      {
+        path: 'settings/evaluations',
+        name: 'evaluation-settings',
+        component: () => import('../screens/settings/EvaluationSettingsPage.vue'),
+        meta: { screenId: 'CFG-051', department: 'configuration' },
+      },
+      {
         path: 'settings/account',
         name: 'account-settings',
         component: () => import('../screens/settings/AccountSettingsPage.vue'),

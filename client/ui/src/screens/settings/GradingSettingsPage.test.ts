@@ -104,8 +104,22 @@ describe('GradingSettingsPage', () => {
   it('shows each section as the core words it, the first one on entry', async () => {
     wrapper = await mountPage()
     const first = shown(wrapper)
+    const choices = text(wrapper, '.choice, select[name="roundingMode"] option, select[name="decimalPlaces"] option')
     await wrapper.findAll('[role="tab"]')[1]!.trigger('click')
-    expect({ first, second: shown(wrapper) }).toEqual({
+    expect({ first, choices, second: shown(wrapper) }).toEqual({
+      choices: [
+        'Laisser le rang suivant libre · 1, 2, 2, 4',
+        'Enchaîner les rangs · 1, 2, 2, 3',
+        'Compter l’absence comme zéro',
+        'Ne pas compter cette évaluation',
+        'Au plus proche',
+        'Toujours inférieur',
+        'Toujours supérieur',
+        'Aucune',
+        '1 décimale',
+        '2 décimales',
+        '3 décimales',
+      ],
       first: {
         tabs: ['Primaire Notes sur 20', 'Maternelle Observations'],
         selected: ['Primaire'],
@@ -113,7 +127,7 @@ describe('GradingSettingsPage', () => {
           'Calcul des résultats Règles de Primaire Ces règles concernent uniquement les classes du primaire. Elles n’affectent ni la maternelle ni le secondaire. Notes chiffrées Par trimestre · 2026 – 2027',
         ],
         form: { scale: '20', pass: '10', absence: 'zero' },
-        periods: ['1 Premier trimestre 01/09/2026 → 20/12/2026 Ouverte', '2 Deuxième trimestre Sans date → Sans date Brouillon'],
+        periods: ['1 Premier trimestre Ouverte 01/09/2026 → 20/12/2026', '2 Deuxième trimestre Brouillon Sans date → Sans date'],
         link: '/app/settings/evaluations?profile=s1',
       },
       second: {
@@ -201,7 +215,7 @@ describe('GradingSettingsPage', () => {
     expect({ selected: after.selected, pass: after.form.pass, periods: after.periods }).toEqual({
       selected: ['Maternelle'],
       pass: '2',
-      periods: ['1 Période 1 01/09/2026 → 20/12/2026 Ouverte'],
+      periods: ['1 Période 1 Ouverte 01/09/2026 → 20/12/2026'],
     })
   })
 

@@ -6,7 +6,7 @@ import { gradingApi, type EvaluationType, type GradingSection } from '../../api/
 import { CoreError } from '../../core/client'
 import { DATA_CHANGED_EVENT } from '../../core/events'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
-import EvaluationTypesPage from './EvaluationTypesPage.vue'
+import EvaluationSettingsPage from './EvaluationSettingsPage.vue'
 
 vi.mock('../../api/grading', () => ({
   gradingApi: { sections: vi.fn(), saveRules: vi.fn(), evaluationTypes: vi.fn(), saveEvaluationType: vi.fn() },
@@ -38,7 +38,7 @@ async function mountPage(path: string, sections = [section('s1', 'Primaire'), se
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
   })
   await router.push(path)
-  const wrapper = mount(EvaluationTypesPage, { global: { plugins: [router] } })
+  const wrapper = mount(EvaluationSettingsPage, { global: { plugins: [router] } })
   await flushPromises()
   return wrapper
 }
@@ -49,7 +49,7 @@ const rows = (wrapper: VueWrapper) =>
 const button = (wrapper: VueWrapper, name: string) =>
   wrapper.findAll('button').find((candidate) => candidate.text() === name || candidate.attributes('aria-label') === name)!
 
-describe('EvaluationTypesPage', () => {
+describe('EvaluationSettingsPage', () => {
   let wrapper: VueWrapper | null = null
   beforeEach(() => {
     vi.clearAllMocks()
