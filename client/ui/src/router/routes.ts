@@ -91,6 +91,18 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'GLB-004' },
       },
       {
+        path: 'administration/years',
+        name: 'years',
+        component: () => import('../screens/administration/YearsListPage.vue'),
+        meta: { screenId: 'YEAR-001', department: 'administration' },
+      },
+      {
+        path: 'administration/years/:id',
+        name: 'year-detail',
+        component: () => import('../screens/administration/YearOverviewPage.vue'),
+        meta: { screenId: 'YEAR-010', department: 'administration' },
+      },
+      {
         path: 'settings',
         name: 'settings',
         component: () => import('../screens/settings/SettingsOverviewPage.vue'),

@@ -26,8 +26,8 @@ vi.mock('../../api/years', () => ({
   },
 }))
 
-// YEAR-001 as `screens.specification` sends it.
-const specification: ResourceListSpecification = {
+// YEAR-001 as the core declares it.
+const declaration: ResourceListSpecification = {
   screenId: 'YEAR-001',
   route: '/app/administration/years',
   shell: 'workspace',
@@ -102,7 +102,7 @@ const toasts = () => feedback.toasts.map((toast) => `${toast.title}${toast.messa
 async function mountPage(permissions = ['years.read', 'years.write'], rows: YearRow[] = years) {
   const state = { workstation: { postPermissions: permissions }, sync: {}, workContext: null } as unknown as AppState
   vi.mocked(appApi.state).mockResolvedValue(state)
-  vi.mocked(screensApi.specification).mockResolvedValue(specification)
+  vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(
     catalog.map((action) => ({ ...action, allowed: action.permissions.every((key) => permissions.includes(key)) })),
   )

@@ -11,7 +11,7 @@ import { CoreError } from '../../core/client'
 import type { AppState } from '../../core/types'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
 import { useAppStore } from '../../stores/app'
-import YearPage from './YearPage.vue'
+import YearOverviewPage from './YearOverviewPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn() } }))
@@ -19,8 +19,8 @@ vi.mock('../../api/years', () => ({
   yearsApi: { workspace: vi.fn(), update: vi.fn(), savePeriod: vi.fn(), setStatus: vi.fn() },
 }))
 
-// YEAR-010 as `screens.specification` sends it.
-const specification: DashboardSpecification = {
+// YEAR-010 as the core declares it.
+const declaration: DashboardSpecification = {
   screenId: 'YEAR-010',
   route: '/app/administration/years/:id',
   shell: 'workspace',
@@ -86,7 +86,7 @@ async function mountPage(options: { permissions?: string[]; page?: YearWorkspace
   const permissions = options.permissions ?? WRITER
   const state = { workstation: { postPermissions: permissions }, sync: {}, workContext: null } as unknown as AppState
   vi.mocked(appApi.state).mockResolvedValue(state)
-  vi.mocked(screensApi.specification).mockResolvedValue(specification)
+  vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue([
     { actionId: 'year.period.create', label: 'Ajouter une période', ariaLabel: 'Ajouter une période scolaire', icon: 'plus', tone: 'secondary', effect: 'modal', permissions: ['years.write'], offline: 'queued', audit: 'required', sync: 'outbox', allowed: permissions.includes('years.write') },
   ])
@@ -95,12 +95,12 @@ async function mountPage(options: { permissions?: string[]; page?: YearWorkspace
   else vi.mocked(yearsApi.workspace).mockResolvedValue(page)
   const router = createRouter({
     history: createMemoryHistory(),
-    routes: [{ path: '/app/administration/years/:id', component: YearPage }, { path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
+    routes: [{ path: '/app/administration/years/:id', component: YearOverviewPage }, { path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
   })
   await router.push('/app/administration/years/y1')
   const pinia = createPinia()
   useAppStore(pinia).state = state
-  const wrapper = mount(YearPage, { global: { plugins: [pinia, router] }, attachTo: document.body })
+  const wrapper = mount(YearOverviewPage, { global: { plugins: [pinia, router] }, attachTo: document.body })
   return { wrapper, router }
 }
 
@@ -112,7 +112,7 @@ const fieldValues = (wrapper: VueWrapper) =>
     .findAll('label.field')
     .map((field) => `${field.get('.field__label').text()}=${(field.get('input, select').element as HTMLInputElement).value}`)
 
-describe('YearPage', () => {
+describe('YearOverviewPage', () => {
   let mounted: VueWrapper | null = null
   const keep = <T extends { wrapper: VueWrapper }>(result: T) => {
     mounted = result.wrapper
@@ -250,7 +250,7 @@ describe('YearPage', () => {
       button: 'Clôturer',
       shown: [
         'Clôturer cette année\u00a0?',
-        'Toutes les périodes doivent être verrouillées ou clôturées. Les inscriptions actives seront terminées sans suppression.',
+        'Toutes les périodes doivent être verrouillées ou clôturées.',
         'Premier trimestreDu 1er septembre 2025 au 20 décembre 2025Verrouillée',
         'Deuxième trimestreDu 5 janvier 2026 au 31 mars 2026En cours',
       ],
@@ -267,7 +267,7 @@ describe('YearPage', () => {
     {
       next: 'draft' as const,
       button: 'Rouvrir en brouillon',
-      shown: ['Rouvrir cette année\u00a0?', 'L’année reviendra en brouillon et les inscriptions clôturées automatiquement seront restaurées.'],
+      shown: ['Rouvrir cette année\u00a0?', 'L’année reviendra en brouillon.'],
       confirm: 'Rouvrir',
       done: 'Année rouverte en brouillon',
     },

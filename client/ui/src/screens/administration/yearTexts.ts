@@ -90,7 +90,7 @@ export const STATUS_CHANGES: Readonly<Record<YearStatus, StatusChangeTexts>> = {
     button: 'Clôturer',
     title: 'Clôturer cette année\u00a0?',
     message:
-      'Toutes les périodes doivent être verrouillées ou clôturées. Les inscriptions actives seront terminées sans suppression.',
+      'Toutes les périodes doivent être verrouillées ou clôturées.',
     confirmLabel: 'Clôturer',
     busyLabel: 'Clôture…',
     done: 'Année clôturée',
@@ -99,7 +99,7 @@ export const STATUS_CHANGES: Readonly<Record<YearStatus, StatusChangeTexts>> = {
   draft: {
     button: 'Rouvrir en brouillon',
     title: 'Rouvrir cette année\u00a0?',
-    message: 'L’année reviendra en brouillon et les inscriptions clôturées automatiquement seront restaurées.',
+    message: 'L’année reviendra en brouillon.',
     confirmLabel: 'Rouvrir',
     busyLabel: 'Réouverture…',
     done: 'Année rouverte en brouillon',
