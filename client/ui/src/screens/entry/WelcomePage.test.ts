@@ -5,6 +5,7 @@ import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { onboardingApi } from '../../api/onboarding'
 import { schoolsApi } from '../../api/schools'
+import { shellApi } from '../../api/shell'
 import { sessionApi } from '../../api/session'
 import { CoreError } from '../../core/client'
 import type { AppState, SchoolEntry } from '../../core/types'
@@ -15,6 +16,8 @@ import WelcomePage from './WelcomePage.vue'
 
 vi.mock('../../api/onboarding', () => ({ onboardingApi: { draft: vi.fn(), clearDraft: vi.fn() } }))
 vi.mock('../../api/schools', () => ({ schoolsApi: { refresh: vi.fn(), open: vi.fn() } }))
+vi.mock('../../api/shell', () => ({ shellApi: { selectWorkContext: vi.fn() } }))
+vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/session', () => ({
   sessionApi: { restore: vi.fn(), login: vi.fn(), register: vi.fn(), requestPasswordReset: vi.fn(), resetPassword: vi.fn(), logout: vi.fn() },
 }))
@@ -121,6 +124,41 @@ describe('WelcomePage', () => {
     expect({ busy, calls: vi.mocked(schoolsApi.open).mock.calls, path: router.currentRoute.value.fullPath }).toEqual({
       busy: ['Prête à ouvrir | Les Palmiers | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Ouverture...'],
       calls: [['s1']],
+      path: '/poste',
+    })
+  })
+
+  it('asks which year a prepared school with several years works in, then goes to the post screen', async () => {
+    const prepared = appState([school('s2', 'Saint-Michel', 'ready', { active: true })])
+    prepared.context = {
+      years: [
+        { id: 'y-old', name: '2024 – 2025', status: 'closed' },
+        { id: 'y-now', name: '2025 – 2026', status: 'active' },
+      ],
+    } as AppState['context']
+    vi.mocked(schoolsApi.open).mockResolvedValue(prepared)
+    const { appApi } = await import('../../api/app')
+    vi.mocked(appApi.state).mockResolvedValue(prepared)
+    const { wrapper, router } = await mountWelcome(appState([school('s2', 'Saint-Michel', 'legacy')]))
+
+    await buttonNamed(wrapper, 'Voir les écoles').trigger('click')
+    await buttonNamed(wrapper, 'Préparer').trigger('click')
+    await flushPromises()
+    const dialog = wrapper.get('[role="dialog"][aria-labelledby="working-year-title"]')
+    const preselected = (dialog.get('input:checked').element as HTMLInputElement).value
+    await dialog.findAll('input[type="radio"]')[0]!.setValue(true)
+    await dialog.trigger('submit')
+    await flushPromises()
+
+    expect({
+      title: dialog.get('h2').text(),
+      preselected,
+      chosen: vi.mocked(shellApi.selectWorkContext).mock.calls,
+      path: router.currentRoute.value.fullPath,
+    }).toEqual({
+      title: 'Quelle année utilisez-vous maintenant\u00a0?',
+      preselected: 'y-now',
+      chosen: [['school_year', 'y-old']],
       path: '/poste',
     })
   })
