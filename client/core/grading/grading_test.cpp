@@ -11,6 +11,7 @@
 #include "grading/grading_settings_view.h"
 #include "grading/period_locks.h"
 #include "records/accessors.h"
+#include "records/record_for_test.h"
 #include "support/user_error.h"
 
 namespace vantrel {
@@ -20,15 +21,7 @@ const std::string kSchool = "school-1";
 
 RecordPtr make(const std::string& type, const std::string& id, Json data,
                const std::string& school = kSchool, bool deleted = false) {
-  RecordFields fields;
-  fields.schoolId = school;
-  fields.entityType = type;
-  fields.entityId = id;
-  fields.version = 3;
-  fields.data = objectText(data);
-  if (deleted) fields.deletedAt = "2026-02-01T00:00:00.000Z";
-  fields.clientUpdatedAt = "2026-01-01T00:00:00.000Z";
-  return makeRecord(fields);
+  return recordForTest(type, id, data, {.schoolId = school, .version = 3, .deleted = deleted});
 }
 
 ReadView viewOf(const std::vector<RecordPtr>& records) {

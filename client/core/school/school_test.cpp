@@ -2,6 +2,7 @@
 
 #include "records/json_reading.h"
 #include "records/record.h"
+#include "records/record_for_test.h"
 #include "records/record_set.h"
 #include "school/onboarding_draft.h"
 #include "school/school_context.h"
@@ -12,14 +13,7 @@ namespace vantrel {
 namespace {
 
 RecordPtr make(const std::string& type, const std::string& id, Json data) {
-  RecordFields fields;
-  fields.schoolId = "school-1";
-  fields.entityType = type;
-  fields.entityId = id;
-  fields.version = 1;
-  fields.data = objectText(data);
-  fields.clientUpdatedAt = "2026-01-01T00:00:00.000Z";
-  return makeRecord(fields);
+  return recordForTest(type, id, data);
 }
 
 TEST(SchoolContext, DefaultsWithoutRecordsAndTheYearAndPeriodChosen) {

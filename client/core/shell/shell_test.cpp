@@ -2,6 +2,7 @@
 
 #include "records/json_reading.h"
 #include "records/record.h"
+#include "records/record_for_test.h"
 #include "records/record_set.h"
 #include "shell/department_figures.h"
 #include "shell/global_search.h"
@@ -12,15 +13,7 @@ namespace vantrel {
 namespace {
 
 RecordPtr make(const std::string& type, const std::string& id, Json data, bool deleted = false) {
-  RecordFields fields;
-  fields.schoolId = "school-1";
-  fields.entityType = type;
-  fields.entityId = id;
-  fields.version = 1;
-  fields.data = objectText(data);
-  if (deleted) fields.deletedAt = "2026-02-01T00:00:00.000Z";
-  fields.clientUpdatedAt = "2026-01-01T00:00:00.000Z";
-  return makeRecord(fields);
+  return recordForTest(type, id, data, {.deleted = deleted});
 }
 
 std::vector<std::string> ids(const std::vector<WorkContextOption>& options) {

@@ -6,6 +6,7 @@
 
 #include "access/guards.h"
 #include "records/accessors.h"
+#include "records/record_for_test.h"
 #include "support/user_error.h"
 #include "years/school_years.h"
 #include "years/year_changes.h"
@@ -18,15 +19,7 @@ const std::string kSchool = "school-1";
 
 RecordPtr make(const std::string& type, const std::string& id, Json data, int64_t version = 1,
                const std::string& school = kSchool, bool deleted = false) {
-  RecordFields fields;
-  fields.schoolId = school;
-  fields.entityType = type;
-  fields.entityId = id;
-  fields.version = version;
-  fields.data = objectText(data);
-  if (deleted) fields.deletedAt = "2026-02-01T00:00:00.000Z";
-  fields.clientUpdatedAt = "2026-01-01T00:00:00.000Z";
-  return makeRecord(fields);
+  return recordForTest(type, id, data, {.schoolId = school, .version = version, .deleted = deleted});
 }
 
 RecordPtr year(const std::string& id, const std::string& status, const std::string& startsOn,
