@@ -6,30 +6,11 @@
 #include <optional>
 #include <regex>
 
+#include "support/calendar_date.h"
+
 namespace vantrel {
-namespace {
 
 using Days = std::chrono::sys_days;
-
-std::optional<Days> parseDate(const std::string& text) {
-  int year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  if (std::sscanf(text.c_str(), "%d-%u-%u", &year, &month, &day) != 3) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
-  if (!date.ok()) return std::nullopt;
-  return Days(date);
-}
-
-std::string formatDate(Days days) {
-  const std::chrono::year_month_day date{days};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
-}  // namespace
 
 DateRange yearDatesFromLabel(const std::string& label, int currentYear) {
   static const std::regex fourDigits("\\d{4}");
@@ -47,8 +28,8 @@ DateRange yearDatesFromLabel(const std::string& label, int currentYear) {
 }
 
 std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::string& endsOn, int count) {
-  const std::optional<Days> start = parseDate(startsOn);
-  const std::optional<Days> end = parseDate(endsOn);
+  const std::optional<Days> start = parseIsoDate(startsOn);
+  const std::optional<Days> end = parseIsoDate(endsOn);
   if (!start || !end || count <= 0) return {};
   // Whole days, at least one: the same floor as a length in milliseconds divided by count.
   const int64_t length = std::max<int64_t>(1, (*end - *start).count() + 1);
@@ -57,7 +38,7 @@ std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::
     const Days from = *start + std::chrono::days(length * k / count);
     Days to = *start + std::chrono::days(length * (k + 1) / count) - std::chrono::days(1);
     to = std::max(to, from);
-    periods.push_back({formatDate(from), formatDate(to)});
+    periods.push_back({formatIsoDate(from), formatIsoDate(to)});
   }
   return periods;
 }

@@ -3,8 +3,6 @@
 
 #include "workstation/workstation.h"
 
-#include <chrono>
-
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -16,6 +14,7 @@
 #include "records/accessors.h"
 #include "school/onboarding_draft.h"
 #include "school/school_types.h"
+#include "support/calendar_date.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "workstation/device_binding.h"
@@ -225,11 +224,8 @@ std::string Workstation::createSchoolFromOnboarding(const OnboardingInput& input
   }
   const std::string schoolId =
       createSchool(trimmed(input.schoolName), trimmed(input.city), trimmed(input.country));
-  const auto today = std::chrono::year_month_day(
-      std::chrono::floor<std::chrono::days>(std::chrono::sys_time<std::chrono::milliseconds>(
-          std::chrono::milliseconds(dependencies_.clock.nowMillis()))));
   dependencies_.workspace.mutate(
-      planFoundingBatch(schoolId, input, static_cast<int>(today.year()), dependencies_.random));
+      planFoundingBatch(schoolId, input, utcYear(dependencies_.clock.nowMillis()), dependencies_.random));
 
   refreshRemoteSchools();
   const WorkstationState current = state();

@@ -35,21 +35,6 @@ bool isValidPosition(double position) {
   return std::isfinite(position) && position >= 1 && position == std::floor(position);
 }
 
-int digit(char c) {
-  return c >= '0' && c <= '9' ? c - '0' : -1;
-}
-
-// The number written by the digits text[from, from + count), or -1 when one is no digit.
-int digitsAt(std::string_view text, size_t from, size_t count) {
-  int value = 0;
-  for (size_t i = from; i < from + count; ++i) {
-    const int d = digit(text[i]);
-    if (d < 0) return -1;
-    value = value * 10 + d;
-  }
-  return value;
-}
-
 std::string yearText(int year) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d", year);
@@ -70,17 +55,6 @@ std::optional<double> readFormPosition(const Json& json) {
 }
 
 }  // namespace
-
-bool isIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const int year = digitsAt(text, 0, 4);
-  const int month = digitsAt(text, 5, 2);
-  const int day = digitsAt(text, 8, 2);
-  if (year < 0 || month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 
 std::vector<std::string> validatePeriod(const std::string& name, double position,
                                         const std::string& startsOn, const std::string& endsOn,
@@ -173,9 +147,10 @@ YearForm newSchoolYearForm(const ReadView& view, std::string_view schoolId, cons
     const std::string endsOn = dataText(*year, {"endsOn"});
     if (isIsoDate(endsOn) && endsOn > latestEnd) latestEnd = endsOn;
   }
-  const int startYear = latestEnd.empty()
-                            ? digitsAt(formatIsoTimestamp(clock.nowMillis()), 0, 4) + 1
-                            : digitsAt(latestEnd, 0, 4);
+  const int startYear =
+      latestEnd.empty()
+          ? utcYear(clock.nowMillis()) + 1
+          : static_cast<int>(std::chrono::year_month_day(*parseIsoDate(latestEnd)).year());
   const std::string first = yearText(startYear);
   const std::string second = yearText(startYear + 1);
 

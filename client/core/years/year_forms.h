@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/read_view.h"
+#include "support/calendar_date.h"
 #include "support/clock.h"
 #include "support/json.h"
 
@@ -54,10 +55,6 @@ struct PeriodForm {
   // period takes the school's first section that has periods (see saveRemotePeriod).
   std::string gradingProfileId;
 };
-
-// Whether the text is a calendar date written year-month-day ("2026-09-01"; "2027-02-29"
-// is not one).
-bool isIsoDate(std::string_view text);
 
 // A period against the dates of its year, in this order: blank name; position not an integer
 // of at least 1; a start or end that is not a date, or a start after the end; a period that
