@@ -5,8 +5,3 @@ declare module '*.vue' {
   const component: DefineComponent<object, object, unknown>
   export default component
 }
-
-interface ImportMetaEnv {
-  /** The address of the school's hosted interface, used inside the desktop window only. */
-  readonly VITE_VANTREL_HOSTED_URL?: string
-}

@@ -8,7 +8,7 @@ import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
 import { installChunkRecovery } from './boot/chunkRecovery'
-import { isInDesktopHost } from './boot/desktopHost'
+import { desktopBridge } from './boot/desktopHost'
 import { applyHostedRedirect } from './boot/hostedInterface'
 import { applyVisualPreferences } from './boot/visualPreferences'
 import { connectCoreEvents } from './core/events'
@@ -17,7 +17,8 @@ import { createAppRouter } from './router'
 import { useAppStore } from './stores/app'
 
 function boot(): void {
-  if (!applyHostedRedirect(import.meta.env.VITE_VANTREL_HOSTED_URL ?? '', isInDesktopHost())) return
+  const bridge = desktopBridge()
+  if (!applyHostedRedirect(bridge?.hostedAddress ?? '', bridge !== null)) return
   applyVisualPreferences()
 
   const app = createApp(App)

@@ -1,7 +1,7 @@
 // Inside the desktop window, the interface may be served by the school's hosted copy rather
 // than the one embedded in the program (the hosted copy is updated without reinstalling).
-// The hosted address is a deployment value given at build time (VITE_VANTREL_HOSTED_URL);
-// empty, or outside the desktop window, nothing happens.
+// The hosted address is a deployment value of the program, which the window's bridge passes
+// on; empty, or outside the desktop window, nothing happens.
 
 export type HostedRedirect =
   | { kind: 'stay'; log?: string }
