@@ -196,6 +196,14 @@ LocalApiServer::LocalApiServer(const RpcBinder& rpc, EventHub& events, const Fil
         requestMethod.clear();
         if (refuseForeign(request, response)) return httplib::Server::HandlerResponse::Handled;
         if (isLocalPath(request.path)) {
+          if (fromHostedOrigin(request)) {
+            response.set_header("Access-Control-Allow-Origin", hostedOrigin_);
+            response.set_header("Vary", "Origin");
+            if (request.method == "OPTIONS") {
+              answerPreflight(request, response);
+              return httplib::Server::HandlerResponse::Handled;
+            }
+          }
           if (hasSecret(request)) return httplib::Server::HandlerResponse::Unhandled;
           sendError(response, 401, "Accès local refusé.", "unauthorized");
           return httplib::Server::HandlerResponse::Handled;
@@ -316,11 +324,28 @@ bool LocalApiServer::refuseForeign(const httplib::Request& request,
   if (allowed && request.has_header("Origin")) {
     const std::string origin = request.get_header_value("Origin");
     allowed = request.get_header_value_count("Origin") == 1 &&
-              (origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port);
+              (origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port ||
+               (fromHostedOrigin(request) && isLocalPath(request.path)));
   }
   if (allowed) return false;
   sendError(response, 403, "Requête refusée.", "forbidden");
   return true;
+}
+
+bool LocalApiServer::fromHostedOrigin(const httplib::Request& request) const {
+  return !hostedOrigin_.empty() && request.get_header_value_count("Origin") == 1 &&
+         request.get_header_value("Origin") == hostedOrigin_;
+}
+
+void LocalApiServer::answerPreflight(const httplib::Request& request,
+                                     httplib::Response& response) const {
+  response.status = 204;
+  response.set_header("Access-Control-Allow-Methods", "GET, POST");
+  response.set_header("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Secret");
+  response.set_header("Access-Control-Max-Age", "600");
+  // A page of a public origin asking for this machine's loopback address.
+  if (request.get_header_value("Access-Control-Request-Private-Network") == "true")
+    response.set_header("Access-Control-Allow-Private-Network", "true");
 }
 
 bool LocalApiServer::hasSecret(const httplib::Request& request) const {
@@ -328,6 +353,10 @@ bool LocalApiServer::hasSecret(const httplib::Request& request) const {
   // Every candidate is compared, whatever the earlier ones gave.
   for (size_t i = 0; i < request.get_header_value_count(kSecretHeader); ++i)
     found |= constantTimeEquals(request.get_header_value(kSecretHeader, i), secret_);
+  if (request.method == "GET") {
+    for (size_t i = 0; i < request.get_param_value_count(kKeyParam); ++i)
+      found |= constantTimeEquals(request.get_param_value(kKeyParam, i), secret_);
+  }
   for (size_t i = 0; i < request.get_header_value_count("Cookie"); ++i) {
     const std::string cookies = request.get_header_value("Cookie", i);
     size_t start = 0;

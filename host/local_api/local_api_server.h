@@ -13,6 +13,11 @@
 // the secret once, in the address the program prints or opens (/?cle=<secret>): that request
 // sets the cookie and redirects to the same address without it.
 //
+// One other origin may be let in: the school's hosted copy of the interface, when the desktop
+// window shows it (allowHostedOrigin). Its pages reach /local/ only, across origins (CORS):
+// the secret comes in the X-Vantrel-Secret header, or as the "cle" parameter of a GET (an
+// EventSource cannot send headers); the preflight needs no secret and grants nothing else.
+//
 // One log line per /local/rpc request (method name, status, duration); never parameters,
 // never the secret.
 
@@ -62,6 +67,10 @@ class LocalApiServer {
   // that does not read), then ends serve(). Any thread; before, during or after serve().
   void stop();
 
+  // Lets pages of `origin` ("scheme://host[:port]", as a browser sends it in Origin) call
+  // /local/. Call before serve().
+  void allowHostedOrigin(std::string origin) { hostedOrigin_ = std::move(origin); }
+
   int port() const { return port_; }
   // 64 hexadecimal digits, new at each launch. Only for the address the user opens.
   const std::string& secret() const { return secret_; }
@@ -80,6 +89,9 @@ class LocalApiServer {
   // The refusal for a request that may not reach this server, or false.
   bool refuseForeign(const httplib::Request& request, httplib::Response& response) const;
   bool hasSecret(const httplib::Request& request) const;
+  bool fromHostedOrigin(const httplib::Request& request) const;
+  // The answer to a hosted page's CORS preflight of a /local/ route.
+  void answerPreflight(const httplib::Request& request, httplib::Response& response) const;
   void handleRpc(const httplib::Request& request, httplib::Response& response) const;
   void handleEvents(httplib::Response& response);
   void handleFile(const std::string& id, httplib::Response& response) const;
@@ -91,6 +103,7 @@ class LocalApiServer {
   const AssetSource& assets_;
   Log log_;
   std::string secret_;
+  std::string hostedOrigin_;
   std::atomic<int> port_ = -1;
   std::atomic<std::chrono::milliseconds> keepAlive_ = std::chrono::milliseconds(15000);
   std::unique_ptr<httplib::Server> server_;

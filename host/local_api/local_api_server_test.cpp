@@ -116,7 +116,8 @@ const std::string kUnauthorized =
 // answers its parameters), serving on its own thread; the lines it logs are kept.
 class LocalApiTest : public ::testing::Test {
  protected:
-  LocalApiTest()
+  // `hostedOrigin`: the one other origin let in, none when empty.
+  explicit LocalApiTest(const std::string& hostedOrigin = "")
       : assets_(interfaceFiles()),
         files_(random_),
         server_(binder_, hub_, files_, assets_, random_, [this](const std::string& line) {
@@ -125,6 +126,7 @@ class LocalApiTest : public ::testing::Test {
           logged_.notify_all();
         }) {
     binder_.add("test.echo", [](const Json& params) { return params; });
+    if (!hostedOrigin.empty()) server_.allowHostedOrigin(hostedOrigin);
     port_ = server_.bind(0);
     if (port_ <= 0) throw std::runtime_error("no loopback port for the local API");
     thread_ = std::thread([this] { server_.serve(); });
@@ -290,6 +292,70 @@ TEST_F(LocalApiTest, RefusesForeignHostAndOrigin) {
     ASSERT_TRUE(call) << httplib::to_string(call.error());
     EXPECT_EQ(call->status, c.allowed ? 200 : 403);
     EXPECT_EQ(call->body, c.allowed ? R"({"result":{}})" : kForbidden);
+  }
+}
+
+// The desktop window showing the school's hosted copy of the interface.
+class LocalApiHostedTest : public LocalApiTest {
+ protected:
+  LocalApiHostedTest() : LocalApiTest("https://ecole.example") {}
+};
+
+TEST_F(LocalApiHostedTest, TheHostedOriginReachesTheLocalRoutesOnly) {
+  const std::string hosted = "https://ecole.example";
+  // The preflight carries no secret and is answered without one.
+  const auto preflight = client().Options(
+      "/local/rpc", {{"Origin", hosted},
+                     {"Access-Control-Request-Method", "POST"},
+                     {"Access-Control-Request-Headers", "content-type,x-vantrel-secret"},
+                     {"Access-Control-Request-Private-Network", "true"}});
+  ASSERT_TRUE(preflight) << httplib::to_string(preflight.error());
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), hosted);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"),
+            "Content-Type, X-Vantrel-Secret");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Private-Network"), "true");
+
+  httplib::Headers headers = {{"Origin", hosted}, {"X-Vantrel-Secret", secret()}};
+  const auto call = rpc(R"({"method":"test.echo","params":{"n":2}})", headers);
+  ASSERT_TRUE(call) << httplib::to_string(call.error());
+  EXPECT_EQ(call->status, 200);
+  EXPECT_EQ(call->body, R"({"result":{"n":2}})");
+  EXPECT_EQ(call->get_header_value("Access-Control-Allow-Origin"), hosted);
+
+  // A stream or a file is asked for by a GET that cannot carry headers: the key in the address.
+  const auto file =
+      client().Get("/local/files/0123456789abcdef?cle=" + secret(), {{"Origin", hosted}});
+  ASSERT_TRUE(file) << httplib::to_string(file.error());
+  EXPECT_EQ(file->status, 404);
+
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string path;
+    std::string origin;
+    bool secretHeader;
+    int status;
+  };
+  const std::vector<Case> refused = {
+      {"sans secret", "POST", "/local/rpc", hosted, false, 401},
+      {"clé dans l’adresse d’un POST", "POST", "/local/rpc?cle=" + secret(), hosted, false, 401},
+      {"page de l’interface", "GET", "/", hosted, true, 403},
+      {"autre origine", "POST", "/local/rpc", "https://autre.example", true, 403},
+      {"autre port", "POST", "/local/rpc", "https://ecole.example:8443", true, 403},
+      {"http au lieu de https", "POST", "/local/rpc", "http://ecole.example", true, 403},
+      {"pré-vol d’une autre origine", "OPTIONS", "/local/rpc", "https://autre.example", false,
+       403},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    httplib::Headers h = {{"Origin", c.origin}};
+    if (c.secretHeader) h.emplace("X-Vantrel-Secret", secret());
+    httplib::Result result = c.method == "GET"    ? client().Get(c.path, h)
+                             : c.method == "POST" ? rpc(R"({"method":"test.echo"})", h, c.path)
+                                                  : client().Options(c.path, h);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, c.status);
   }
 }
 
