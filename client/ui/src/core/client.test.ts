@@ -23,6 +23,18 @@ describe('core.call', () => {
     })
   })
 
+  it('sends a hosted copy\'s calls to the local API the desktop bridge named, with its secret', async () => {
+    const fetch = vi.fn(async () => reply(200, '{"result": 1}'))
+    const client = createCoreClient({ fetch, access: { address: 'http://127.0.0.1:41234', secret: 'abc' } })
+    await expect(client.call('app.state')).resolves.toBe(1)
+    const [url, init] = fetch.mock.calls[0] as unknown as [string, RequestInit]
+    expect({ url, credentials: init.credentials, headers: init.headers }).toEqual({
+      url: 'http://127.0.0.1:41234/local/rpc',
+      credentials: 'omit',
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json', 'X-Vantrel-Secret': 'abc' },
+    })
+  })
+
   it('sends empty params when none are given and returns falsy results as they are', async () => {
     const fetch = vi.fn(async () => reply(200, '{"result": {}}'))
     await expect(createCoreClient({ fetch }).call('app.state')).resolves.toEqual({})

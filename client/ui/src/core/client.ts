@@ -3,8 +3,12 @@
 // the call or the core could not be reached, is thrown as a CoreError, so that callers have
 // a single error type to show.
 //
-// The request is same-origin with credentials: the per-launch secret travels as the cookie the
-// local API set when the page was first opened, never in script-visible storage.
+// On the program's own origin the request is same-origin with credentials: the per-launch
+// secret travels as the cookie the local API set when the page was first opened, never in
+// script-visible storage. A hosted copy shown in the desktop window is on another origin: the
+// window's bridge gives it the local API's address and secret, sent as a header.
+
+import { type LocalApiAccess, remoteLocalApi } from '../boot/desktopHost'
 
 export interface CoreErrorFields {
   message: string
@@ -42,7 +46,8 @@ export interface CoreClient {
 }
 
 export interface CoreClientOptions {
-  endpoint?: string
+  /** The local API of a hosted copy; by default the one the desktop bridge gives, if any. */
+  access?: LocalApiAccess | null
   /** Defaults to the global fetch, looked up at call time. */
   fetch?: typeof fetch
 }
@@ -65,8 +70,11 @@ function errorFromReply(error: Record<string, unknown>, httpStatus: number): Cor
 }
 
 export function createCoreClient(options: CoreClientOptions = {}): CoreClient {
-  const endpoint = options.endpoint ?? '/local/rpc'
+  const access = options.access === undefined ? remoteLocalApi() : options.access
+  const endpoint = access ? `${access.address}/local/rpc` : '/local/rpc'
   const send = options.fetch ?? ((input, init) => globalThis.fetch(input, init))
+  const headers: Record<string, string> = { 'Content-Type': 'application/json', Accept: 'application/json' }
+  if (access) headers['X-Vantrel-Secret'] = access.secret
 
   return {
     async call<T>(method: string, params: RpcParams = {}): Promise<T> {
@@ -74,8 +82,8 @@ export function createCoreClient(options: CoreClientOptions = {}): CoreClient {
       try {
         response = await send(endpoint, {
           method: 'POST',
-          credentials: 'include',
-          headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+          credentials: access ? 'omit' : 'include',
+          headers,
           body: JSON.stringify({ method, params }),
         })
       } catch (cause) {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { type EventSourceLike, connectCoreEvents } from './events'
+import { type EventSourceLike, connectCoreEvents, eventsAddress } from './events'
 
 class FakeSource implements EventSourceLike {
   static opened: FakeSource[] = []
@@ -86,6 +86,13 @@ describe('connectCoreEvents', () => {
       'vantrel:data-changed {"scope":"students"}',
       'vantrel:data-changed "pas du JSON"',
     ])
+  })
+
+  it('puts the secret in the stream address of a hosted copy (an EventSource sends no headers)', () => {
+    expect(eventsAddress(null)).toBe('/local/events')
+    expect(eventsAddress({ address: 'http://127.0.0.1:41234', secret: 'a+b' })).toBe(
+      'http://127.0.0.1:41234/local/events?cle=a%2Bb',
+    )
   })
 
   it('dispatches on the window by default', () => {

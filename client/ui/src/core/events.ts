@@ -7,6 +7,8 @@
 // with an error status; then the source is closed and a new one is opened after a delay that
 // doubles up to a ceiling, and is reset by the next successful opening.
 
+import { type LocalApiAccess, remoteLocalApi } from '../boot/desktopHost'
+
 export const SYNC_STATE_EVENT = 'vantrel-sync-state'
 export const DATA_CHANGED_EVENT = 'vantrel:data-changed'
 export const CORE_EVENT_NAMES = [SYNC_STATE_EVENT, DATA_CHANGED_EVENT] as const
@@ -40,12 +42,24 @@ function parseData(data: unknown): unknown {
   }
 }
 
+/**
+ * The stream's address: same-origin with the secret cookie, or, for a hosted copy in the
+ * desktop window, the local API's with the secret in the address (an EventSource cannot send
+ * headers).
+ */
+export function eventsAddress(access: LocalApiAccess | null): string {
+  if (!access) return '/local/events'
+  return `${access.address}/local/events?cle=${encodeURIComponent(access.secret)}`
+}
+
 /** Opens the stream and returns the function that closes it for good. */
 export function connectCoreEvents(options: CoreEventsOptions = {}): () => void {
-  const url = options.url ?? '/local/events'
+  const access = remoteLocalApi()
+  const url = options.url ?? eventsAddress(access)
   const target = options.target ?? window
   const createSource =
-    options.createSource ?? ((address: string) => new EventSource(address, { withCredentials: true }))
+    options.createSource ??
+    ((address: string) => new EventSource(address, { withCredentials: access === null }))
   const firstDelay = options.retryDelayMs ?? 2_000
   const maxDelay = options.maxRetryDelayMs ?? 30_000
 
