@@ -3,8 +3,11 @@
 // is written on the root element as `data-theme` and `color-scheme`; with "system" it follows
 // the platform's dark-mode setting live.
 //
-// The interface scale is a desktop-window setting: in a browser it stays 1 (the browser's own
-// zoom is there for that), so the root always gets the comfortable density at 100 %.
+// The interface scale is a desktop-window setting (interfaceScale.ts): in a browser it stays 1
+// (the browser's own zoom is there for that), with the comfortable density at 100 %.
+
+import { desktopBridge } from './desktopHost'
+import { type ScaleHost, bridgeScaleHost, followInterfaceScale, writeScale } from './interfaceScale'
 
 export const VISUAL_PREFERENCES_KEY = 'tembra-vantrel.visual-preferences.v1'
 
@@ -52,31 +55,33 @@ function writeAppearance(root: HTMLElement, theme: 'light' | 'dark'): void {
   root.style.colorScheme = theme
 }
 
-function writeBrowserScale(root: HTMLElement): void {
-  root.dataset.density = 'comfortable'
-  root.dataset.uiScale = '100'
-  root.style.setProperty('--vantrel-ui-scale', '1')
-}
-
 export interface VisualEnvironment {
   storage: Pick<Storage, 'getItem'>
   root: HTMLElement
   /** The platform's dark-mode query; absent where the browser has none. */
   darkQuery?: MediaQueryList
+  /** The desktop window's side of the scale; absent in a browser. */
+  scaleHost?: ScaleHost
 }
 
 /** Applies the stored preferences; returns the function that stops following the system. */
 export function applyVisualPreferences(environment?: VisualEnvironment): () => void {
-  const { storage, root, darkQuery } = environment ?? {
+  const bridge = environment ? null : desktopBridge()
+  const { storage, root, darkQuery, scaleHost } = environment ?? {
     storage: window.localStorage,
     root: document.documentElement,
     darkQuery: window.matchMedia?.('(prefers-color-scheme: dark)'),
+    scaleHost: bridge ? bridgeScaleHost(bridge) : undefined,
   }
   const preferences = readVisualPreferences(storage)
   writeAppearance(root, resolveAppearance(preferences.appearance, darkQuery?.matches ?? false))
-  writeBrowserScale(root)
-  if (preferences.appearance !== 'system' || !darkQuery) return () => {}
+  writeScale(root, 1)
+  const scale = scaleHost ? followInterfaceScale(scaleHost, preferences, root) : null
   const follow = (event: MediaQueryListEvent) => writeAppearance(root, event.matches ? 'dark' : 'light')
-  darkQuery.addEventListener('change', follow)
-  return () => darkQuery.removeEventListener('change', follow)
+  const followsSystem = preferences.appearance === 'system' && darkQuery !== undefined
+  if (followsSystem) darkQuery.addEventListener('change', follow)
+  return () => {
+    scale?.stop()
+    if (followsSystem) darkQuery.removeEventListener('change', follow)
+  }
 }
