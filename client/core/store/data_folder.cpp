@@ -10,6 +10,11 @@
 namespace vantrel {
 
 std::filesystem::path defaultDataFolder() {
+#ifdef _WIN32
+  // The roaming application data, which follows the user between the school's machines.
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::filesystem::path(appData) / kApplicationIdentifier;
+#endif
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return std::filesystem::path(xdg) / kApplicationIdentifier;
   const char* home = std::getenv("HOME");

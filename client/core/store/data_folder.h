@@ -1,6 +1,8 @@
 #pragma once
 // Where this device keeps its data: $XDG_DATA_HOME/com.tembra.school.vantrel on Linux
-// (~/.local/share/… when XDG_DATA_HOME is unset), unless the user names a folder.
+// (~/.local/share/… when XDG_DATA_HOME is unset), %APPDATA%\com.tembra.school.vantrel on
+// Windows, unless the user names a folder. The desktop window keeps its hosted-ready marker
+// and its web view's storage there too.
 
 #include <filesystem>
 #include <string>
