@@ -1,8 +1,9 @@
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
+import { offlineShell } from './build/offlineShell.ts'
 
 // The build lands in dist/ (index.html at its root, hashed files under /assets/), which the
-// vantrel program embeds.
+// vantrel program embeds, with /version.json and the offline shell's /sw.js (build/offlineShell.ts).
 //
 // `VANTREL_ADDRESS=<the address vantrel printed> npm run dev` serves the sources with live
 // reload and passes /local/ to that vantrel, with its launch key as the secret header and
@@ -10,7 +11,7 @@ import vue from '@vitejs/plugin-vue'
 const vantrel = process.env.VANTREL_ADDRESS ? new URL(process.env.VANTREL_ADDRESS) : null
 
 export default defineConfig({
-  plugins: [vue()],
+  plugins: [vue(), offlineShell()],
   base: '/',
   build: {
     outDir: 'dist',
@@ -36,7 +37,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'build/**/*.test.ts'],
     restoreMocks: true,
   },
 })

@@ -10,6 +10,7 @@ import App from './App.vue'
 import { installChunkRecovery } from './boot/chunkRecovery'
 import { desktopBridge } from './boot/desktopHost'
 import { applyHostedRedirect } from './boot/hostedInterface'
+import { startOfflineShell } from './boot/offlineShell'
 import { applyVisualPreferences } from './boot/visualPreferences'
 import { connectCoreEvents } from './core/events'
 import { installErrorReporting, reportError } from './feedback/errors'
@@ -34,6 +35,7 @@ function boot(): void {
   connectCoreEvents()
 
   app.mount('#app')
+  startOfflineShell()
 }
 
 boot()

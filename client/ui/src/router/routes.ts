@@ -127,6 +127,12 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'CFG-051', department: 'configuration' },
       },
       {
+        path: 'settings/about',
+        name: 'settings-about',
+        component: () => import('../screens/settings/ApplicationAboutPage.vue'),
+        meta: { screenId: 'CFG-080', department: 'configuration' },
+      },
+      {
         path: 'settings/account',
         name: 'account-settings',
         component: () => import('../screens/settings/AccountSettingsPage.vue'),
