@@ -1,21 +1,33 @@
 // vantrel: Tembra School Vantrel on this device — the client core behind the local API, with
 // the interface compiled in.
 //
-//   vantrel [--data-dir DOSSIER] [--service URL] [--port N] [--serve]
+//   vantrel [--data-dir DOSSIER] [--service URL] [--port N] [--hosted-url URL] [--serve]
 //
 // --data-dir  where this device keeps its data (default: the user's data folder).
 // --service   the sync service's address; without it the reference service runs inside this
 //             process, on a free loopback port, with its database in <data dir>/service/.
 // --port      the local API's port on 127.0.0.1 (default: a free port).
-// --serve     no window: prints "Vantrel est prêt : <address>" and serves until SIGINT or
-//             SIGTERM. The address carries the launch's secret; open it in a browser.
+// --hosted-url  the hosted copy of the interface, instead of the address built in.
+// --serve     no window: serves until SIGINT or SIGTERM. The address printed carries the
+//             launch's secret; open it in a browser.
+//
+// Either way it prints "Vantrel est prêt : <address>". With a display, without --serve and in
+// a build with the window toolkit, the desktop window shows that address (desktop/desktop_app.h)
+// while the local API serves on its own thread; closing the window ends the program.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,6 +36,11 @@
 #include <variant>
 
 #include "api/base_url.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_config.h"
+#include "desktop/desktop_context.h"
+#include "desktop/desktop_window.h"
+#include "desktop/large_stack_thread.h"
 #include "api/http_transport.h"
 #include "application.h"
 #include "http/http_server.h"
@@ -48,11 +65,13 @@ struct Options {
   std::filesystem::path dataDir;
   std::string serviceUrl;
   int port = 0;
+  std::optional<std::string> hostedUrl;
   bool serve = false;
 };
 
 constexpr const char* kUsage =
-    "usage : vantrel [--data-dir DOSSIER] [--service URL] [--port N] [--serve]\n";
+    "usage : vantrel [--data-dir DOSSIER] [--service URL] [--port N] [--hosted-url URL] "
+    "[--serve]\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vantrel : " << message << "\n" << kUsage;
@@ -79,7 +98,7 @@ std::variant<Options, int> parseArguments(int argc, char** argv) {
       options.serve = true;
       continue;
     }
-    if (flag != "--data-dir" && flag != "--service" && flag != "--port")
+    if (flag != "--data-dir" && flag != "--service" && flag != "--port" && flag != "--hosted-url")
       return usageError("Option inconnue : " + flag);
     if (!value) {
       if (i + 1 >= argc) return usageError("Valeur manquante pour " + flag + ".");
@@ -88,6 +107,8 @@ std::variant<Options, int> parseArguments(int argc, char** argv) {
     if (flag == "--data-dir") {
       if (value->empty()) return usageError("Dossier vide pour --data-dir.");
       options.dataDir = *value;
+    } else if (flag == "--hosted-url") {
+      options.hostedUrl = *value;
     } else if (flag == "--service") {
       options.serviceUrl = normalizeBaseUrl(*value);
       if (options.serviceUrl.rfind("http://", 0) != 0 &&
@@ -167,26 +188,65 @@ class BuiltInAssets final : public AssetSource {
   }
 };
 
-// Stops `server` on SIGINT or SIGTERM. The signals are blocked in every thread (see main) and
-// taken here by sigwait, so that stopping runs as ordinary code, not in a signal handler.
+// Calls `stop` on SIGINT or SIGTERM (stop the server, or quit the window), as ordinary code on
+// a thread of its own rather than in a signal handler.
+//
+// The signals cannot simply be blocked everywhere and taken with sigwait: libraries loaded with
+// the window toolkit start threads before main runs, with the signals unblocked, and the kernel
+// would hand a signal to one of them and end the program. So a handler, wherever it runs, only
+// writes a byte to a pipe that this thread reads. The program's own threads keep the signals
+// blocked (see main); this thread unblocks them, so that a signal is delivered even when no
+// other thread accepts it.
 class StopOnSignal {
  public:
-  explicit StopOnSignal(LocalApiServer& server) {
-    thread_ = std::thread([&server] {
+  // Once, in main, before any thread of the program starts.
+  static void install() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+      std::perror("vantrel : pipe");
+      std::exit(1);
+    }
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+      const int saved = errno;
+      const char byte = 1;
+      [[maybe_unused]] const auto written = write(writeFd_, &byte, 1);
+      errno = saved;
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  }
+
+  explicit StopOnSignal(std::function<void()> stop) {
+    thread_ = std::thread([this, stop = std::move(stop)] {
       sigset_t signals = stopSignals();
-      int received = 0;
-      sigwait(&signals, &received);
-      server.stop();
+      pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+      pollfd wake{readFd_, POLLIN, 0};
+      while (poll(&wake, 1, -1) < 0 && errno == EINTR) {
+      }
+      char byte = 0;
+      while (read(readFd_, &byte, 1) == 1) {
+      }
+      if (!finished_) stop();
     });
   }
-  // Call once serve() has returned.
+  // Call once what `stop` ends has returned.
   ~StopOnSignal() {
-    // When serve() ended without a signal (its loop failed), this wakes the waiting thread;
-    // otherwise the thread has taken its signal and the one sent here is dropped with it.
-    pthread_kill(thread_.native_handle(), SIGTERM);
+    // When the program ended without a signal (window closed, or a loop failed), this wakes
+    // the waiting thread, which then returns without stopping anything.
+    finished_ = true;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = write(writeFd_, &byte, 1);
     thread_.join();
   }
 
+ private:
   static sigset_t stopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
@@ -195,17 +255,70 @@ class StopOnSignal {
     return signals;
   }
 
- private:
+  static inline int readFd_ = -1;
+  static inline int writeFd_ = -1;
+  std::atomic<bool> finished_ = false;
   std::thread thread_;
 };
 
-int run(const Options& options) {
+void printReady(const LocalApiServer& server) {
+  std::printf("Vantrel est prêt : %s\n", server.pageAddress().c_str());
+  std::fflush(stdout);
+}
+
+// Serves while the desktop window runs on this thread. Returns the exit code; `restart` is set
+// when the page asked for the program to start again.
+int runWindow(const Options& options, const desktop::DesktopContext& context,
+              LocalApiServer& server, bool& restart) {
+  std::thread serving([&server] { server.serve(); });
+  const std::string localApiAddress = "http://127.0.0.1:" + std::to_string(server.port());
+  auto app = desktop::DesktopApp::open({.context = context,
+                                        .localApiAddress = localApiAddress,
+                                        .localApiSecret = server.secret(),
+                                        .pageAddress = server.pageAddress(),
+                                        .dataFolder = options.dataDir,
+                                        .log = logLine});
+  const bool opened = app != nullptr;
+  desktop::DesktopOutcome outcome = desktop::DesktopOutcome::closed;
+  if (opened) {
+    StopOnSignal stopOnSignal([&app] { app->quit(); });
+    printReady(server);
+    outcome = app->run();
+  }
+  app.reset();
+  server.stop();
+  serving.join();
+  if (!opened) {
+    // The window toolkit could not start on this display.
+    std::cerr << "vantrel : error while running " << desktop::kProductName << "\n";
+    return 1;
+  }
+  restart = outcome == desktop::DesktopOutcome::restart;
+  return 0;
+}
+
+int run(const Options& options, bool& restart) {
   try {
     ensureDataFolder(options.dataDir);
   } catch (const UserError& error) {
     std::cerr << "vantrel : " << error.what() << " (" << options.dataDir.string() << ")\n";
     return 1;
   }
+
+  // The application context: the hosted address in force and the window's icon, built on a
+  // thread whose stack size does not depend on the platform's default.
+  BuiltInAssets assets;
+  desktop::DesktopContext context;
+  std::string refusedHostedAddress;
+  if (!desktop::runOnThreadWithStack(desktop::kContextThreadStackBytes, [&] {
+        context = desktop::buildDesktopContext(options.hostedUrl, assets, &refusedHostedAddress);
+      })) {
+    std::cerr << "vantrel : unable to create thread with 8MiB stack\n";
+    return 1;
+  }
+  if (!refusedHostedAddress.empty())
+    logLine("vantrel : interface hébergée ignorée (HTTPS requis, ou HTTP sur cette machine) : " +
+            refusedHostedAddress);
 
   std::unique_ptr<EmbeddedService> embedded;
   std::string serviceUrl = options.serviceUrl;
@@ -237,22 +350,22 @@ int run(const Options& options) {
   registerRpcMethods(binder, *application);
   SystemRandom random;
   FileRegistry files(random);
-  BuiltInAssets assets;
   LocalApiServer server(binder, events, files, assets, random, logLine);
   if (server.bind(options.port) < 0) {
     std::cerr << "vantrel : impossible d’écouter sur 127.0.0.1:" << options.port << "\n";
     return 1;
   }
+  // The hosted copy, shown in the window, calls the local API from its own origin.
+  if (!context.hostedOrigin.empty()) server.allowHostedOrigin(context.hostedOrigin);
 
-  // With a display and without --serve, the desktop window will show the interface here.
-  // Until that window exists, the program serves the same way in both cases.
-  if (!options.serve && hasDisplay())
-    std::cerr
-        << "vantrel : pas encore de fenêtre, ouvrez l’adresse ci-dessous dans un navigateur.\n";
+  if (!options.serve && hasDisplay()) {
+    if (desktop::windowToolkitBuilt()) return runWindow(options, context, server, restart);
+    std::cerr << "vantrel : cette version n’a pas de fenêtre, ouvrez l’adresse ci-dessous dans "
+                 "un navigateur.\n";
+  }
   {
-    StopOnSignal stopOnSignal(server);
-    std::printf("Vantrel est prêt : %s\n", server.pageAddress().c_str());
-    std::fflush(stdout);
+    StopOnSignal stopOnSignal([&server] { server.stop(); });
+    printReady(server);
     server.serve();
   }
   return 0;
@@ -261,14 +374,20 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread starts, so that every thread inherits the mask and only StopOnSignal
-  // takes these signals.
-  sigset_t signals = StopOnSignal::stopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Before any thread of the program starts, so that they all inherit the signal mask.
+  StopOnSignal::install();
   // A page that closes its connection must not end the program.
   signal(SIGPIPE, SIG_IGN);
 
   const auto parsed = parseArguments(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
-  return run(std::get<Options>(parsed));
+  bool restart = false;
+  const int code = run(std::get<Options>(parsed), restart);
+  if (!restart) return code;
+  // Everything the run held (servers, databases, the window) is closed by now: the program
+  // starts again as it was started.
+  logLine("vantrel : redémarrage");
+  execv("/proc/self/exe", argv);
+  std::cerr << "vantrel : le redémarrage a échoué : " << std::strerror(errno) << "\n";
+  return 1;
 }
