@@ -15,19 +15,14 @@
 // a build with the window toolkit, the desktop window shows that address (desktop/desktop_app.h)
 // while the local API serves on its own thread; closing the window ends the program.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -36,24 +31,22 @@
 #include <variant>
 
 #include "api/base_url.h"
+#include "application.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_config.h"
 #include "desktop/desktop_context.h"
 #include "desktop/desktop_window.h"
 #include "desktop/large_stack_thread.h"
-#include "api/http_transport.h"
-#include "application.h"
-#include "http/http_server.h"
 #include "local_api/asset_source.h"
 #include "local_api/embedded_assets.h"
 #include "local_api/event_hub.h"
 #include "local_api/file_registry.h"
 #include "local_api/local_api_server.h"
+#include "process/embedded_service.h"
+#include "process/stop_on_signal.h"
 #include "rpc/rpc_binder.h"
 #include "rpc/rpc_methods.h"
-#include "service.h"
 #include "store/data_folder.h"
-#include "support/clock.h"
 #include "support/random.h"
 #include "support/user_error.h"
 
@@ -140,125 +133,12 @@ void logLine(const std::string& line) {
   std::cerr << line << std::endl;
 }
 
-// The reference service in this process, on 127.0.0.1 and a free port.
-class EmbeddedService {
- public:
-  // Raises std::exception when the service cannot open its data.
-  explicit EmbeddedService(const std::filesystem::path& dataDir) {
-    service::Config config;
-    config.listen = "127.0.0.1";
-    config.port = 0;
-    config.dataDir = dataDir;
-    service_ = service::Service::open(config, clock_, random_);
-    http_ = std::make_unique<service::HttpServer>(
-        *service_, [](const std::string& line) { logLine("service " + line); });
-    port_ = http_->bind(config.listen, 0);
-    if (port_ <= 0) throw std::runtime_error("aucun port libre sur 127.0.0.1");
-    thread_ = std::thread([this] { http_->serve(); });
-    // Its socket already listens; an answer means that it also serves, so that stop() cannot
-    // come before its loop starts.
-    try {
-      HttpTransport probe;
-      probe.send({"GET", baseUrl() + "/api/vantrel/v2/none", {}, ""});
-    } catch (const NetworkError&) {
-      // The application's own requests will report it.
-    }
-  }
-  ~EmbeddedService() {
-    http_->stop();
-    thread_.join();
-  }
-
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  SystemClock clock_;
-  SystemRandom random_;
-  std::unique_ptr<service::Service> service_;
-  std::unique_ptr<service::HttpServer> http_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 // The interface compiled into this program.
 class BuiltInAssets final : public AssetSource {
  public:
   const EmbeddedAsset* find(std::string_view path) const override {
     return findEmbeddedAsset(path);
   }
-};
-
-// Calls `stop` on SIGINT or SIGTERM (stop the server, or quit the window), as ordinary code on
-// a thread of its own rather than in a signal handler.
-//
-// The signals cannot simply be blocked everywhere and taken with sigwait: libraries loaded with
-// the window toolkit start threads before main runs, with the signals unblocked, and the kernel
-// would hand a signal to one of them and end the program. So a handler, wherever it runs, only
-// writes a byte to a pipe that this thread reads. The program's own threads keep the signals
-// blocked (see main); this thread unblocks them, so that a signal is delivered even when no
-// other thread accepts it.
-class StopOnSignal {
- public:
-  // Once, in main, before any thread of the program starts.
-  static void install() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-      std::perror("vantrel : pipe");
-      std::exit(1);
-    }
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    struct sigaction action {};
-    action.sa_handler = [](int) {
-      const int saved = errno;
-      const char byte = 1;
-      [[maybe_unused]] const auto written = write(writeFd_, &byte, 1);
-      errno = saved;
-    };
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigset_t signals = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  }
-
-  explicit StopOnSignal(std::function<void()> stop) {
-    thread_ = std::thread([this, stop = std::move(stop)] {
-      sigset_t signals = stopSignals();
-      pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-      pollfd wake{readFd_, POLLIN, 0};
-      while (poll(&wake, 1, -1) < 0 && errno == EINTR) {
-      }
-      char byte = 0;
-      while (read(readFd_, &byte, 1) == 1) {
-      }
-      if (!finished_) stop();
-    });
-  }
-  // Call once what `stop` ends has returned.
-  ~StopOnSignal() {
-    // When the program ended without a signal (window closed, or a loop failed), this wakes
-    // the waiting thread, which then returns without stopping anything.
-    finished_ = true;
-    const char byte = 0;
-    [[maybe_unused]] const auto written = write(writeFd_, &byte, 1);
-    thread_.join();
-  }
-
- private:
-  static sigset_t stopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-  }
-
-  static inline int readFd_ = -1;
-  static inline int writeFd_ = -1;
-  std::atomic<bool> finished_ = false;
-  std::thread thread_;
 };
 
 void printReady(const LocalApiServer& server) {
@@ -326,7 +206,7 @@ int run(const Options& options, bool& restart) {
     try {
       const auto folder = options.dataDir / "service";
       ensureDataFolder(folder);
-      embedded = std::make_unique<EmbeddedService>(folder);
+      embedded = std::make_unique<EmbeddedService>(folder, logLine);
     } catch (const std::exception& error) {
       std::cerr << "vantrel : le service intégré ne démarre pas : " << error.what() << "\n";
       return 1;
