@@ -70,14 +70,12 @@ class GtkDesktopWindow final : public DesktopWindow {
     g_signal_connect(content_, signal.c_str(), G_CALLBACK(onMessage), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandler,
                                                                            kBridgeWorld);
-    addScript(bridgeRelayScript(), kBridgeWorld);
-    addScript(bridgePageScript(settings.hostedAddress, settings.hostedOrigin,
-                               settings.localApiAddress, settings.localApiSecret),
-              nullptr);
+    addBridgeScripts(settings.hostedAddress);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                          "user-content-manager", content_, nullptr));
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), settings.title.c_str());
@@ -149,6 +147,28 @@ class GtkDesktopWindow final : public DesktopWindow {
     webkit_user_script_unref(script);
   }
 
+  // The relay, in its own world, and the page's bridge. `hostedAddress` is what the page is
+  // told (the embedded interface moves to it when online); "" keeps the page where it is.
+  void addBridgeScripts(const std::string& hostedAddress) {
+    addScript(bridgeRelayScript(), kBridgeWorld);
+    addScript(bridgePageScript(hostedAddress, settings_.hostedOrigin, settings_.localApiAddress,
+                               settings_.localApiSecret),
+              nullptr);
+  }
+
+  // The hosted copy could not be loaded (no network to its server, and no offline copy of it
+  // yet): rather than WebKit's error page, the window goes back to the program's own interface,
+  // which is told of no hosted address for the rest of this run so that it does not move again.
+  // The next start tries the hosted copy again.
+  void fallBackToEmbeddedCopy(const char* failedAddress, const GError* error) {
+    std::cerr << "vantrel : interface hébergée injoignable (" << failedAddress << " : "
+              << (error ? error->message : "?") << ") ; l’interface intégrée reste affichée."
+              << std::endl;
+    webkit_user_content_manager_remove_all_scripts(content_);
+    addBridgeScripts("");
+    webkit_web_view_load_uri(view_, (localOrigin_ + "/").c_str());
+  }
+
   // The program's own origin and the hosted one.
   bool isAllowedOrigin(const std::string& origin) const {
     return !origin.empty() &&
@@ -181,6 +201,19 @@ class GtkDesktopWindow final : public DesktopWindow {
         std::cerr << "vantrel : le navigateur ne s’ouvre pas : " << *failed << std::endl;
     }
     webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failedAddress,
+                               GError* error, gpointer data) {
+    auto* self = static_cast<GtkDesktopWindow*>(data);
+    // A load replaced by another one, or refused by the window itself, is no failure to mend.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        (error && error->domain == WEBKIT_POLICY_ERROR))
+      return FALSE;
+    if (self->settings_.hostedOrigin.empty() || originOf(failedAddress) != self->settings_.hostedOrigin)
+      return FALSE;
+    self->fallBackToEmbeddedCopy(failedAddress, error);
     return TRUE;
   }
 

@@ -6,7 +6,9 @@
 #      with the local API's access, calls the local API across origins, reads the window's
 #      metrics, has a bad zoom refused, and writes the hosted-ready marker;
 #   3. the next start opens the hosted copy directly; when that page asks for a restart, the
-#      program starts again (same process id, new launch secret) and opens it again.
+#      program starts again (same process id, new launch secret) and opens it again;
+#   4. a hosted copy whose server does not answer (and that has no offline copy yet) leaves the
+#      window on the program's own interface rather than on an error page.
 #
 #   window_test.sh VANTREL HOSTED_COPY_SERVER SCREEN_COLOURS
 # The last screenshot is kept as $VANTREL_TEST_OUTPUT/window.png when that variable is set.
@@ -108,3 +110,28 @@ wait_for 40 grep -qs "^report marked$" "$work/hosted.log" ||
   fail "le redémarrage a gardé le même secret"
 stop "$third"
 echo "ok : copie hébergée ouverte au démarrage, et après un redémarrage"
+
+# --- 4. A hosted copy nobody answers for: the program's own interface stays.
+# A port that was free a moment ago, and nobody listens on now.
+"$hosted_server" "$work/gone.log" >"$work/gone.out" 2>&1 &
+gone=$!
+wait_for 10 grep -q "^port " "$work/gone.out" || fail "le serveur de la copie hébergée ne démarre pas"
+kill -TERM "$gone"
+wait "$gone" 2>/dev/null
+nobody="http://localhost:$(awk '/^port /{print $2}' "$work/gone.out")/app/"
+
+restored() { grep -q "session.restore" "$work/fourth.log"; }
+
+"$vantrel" --data-dir "$work/data-4" --hosted-url "$nobody" >"$work/fourth.out" 2>"$work/fourth.log" &
+fourth=$!
+pids+=("$fourth")
+wait_for 30 grep -q "interface hébergée injoignable" "$work/fourth.log" ||
+  fail "pas de retour à l’interface intégrée"
+# The first page moved away before booting; this one boots on the program's origin and stays.
+wait_for 30 restored || fail "l’interface intégrée ne s’est pas rouverte"
+rm -f "$work/window.png"
+wait_for 30 page_drawn || fail "l’écran reste vide après le retour à l’interface intégrée"
+(($(grep -c "interface hébergée injoignable" "$work/fourth.log") == 1)) ||
+  fail "la fenêtre est repartie vers la copie hébergée"
+stop "$fourth"
+echo "ok : copie hébergée injoignable, interface intégrée affichée"
