@@ -495,6 +495,7 @@ SyncStateEvent WorkspaceStore::eventLocked() const {
 }
 
 void WorkspaceStore::notify() {
+  std::lock_guard publishing(notifyMutex_);
   SyncStateEvent event;
   std::vector<SyncListener> listeners;
   {

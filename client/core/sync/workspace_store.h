@@ -151,7 +151,10 @@ class WorkspaceStore {
   SyncCounters countersLocked() const;
   // The notification's detail: the counters and connectivity.
   SyncStateEvent eventLocked() const;
-  // Calls the listener, never with mutex_ held.
+  // Calls the listeners, never with mutex_ held. Notifications go out one at a time, each
+  // computed when its turn comes, so that the last one a listener receives always describes
+  // the latest state (two threads may change the state at once: a page's edit and the
+  // background flush).
   void notify();
   void dataChanged(const std::string& scope);
 
@@ -187,6 +190,7 @@ class WorkspaceStore {
   mutable std::shared_ptr<const ScopeFilter> scope_;
 
   std::mutex flushMutex_;  // held by the one running flush
+  std::mutex notifyMutex_;  // held while one notification is computed and delivered
 
   // The background flush thread.
   std::condition_variable backgroundChanged_;

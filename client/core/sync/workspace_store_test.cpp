@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "api/test_support.h"
 #include "support/child_process_for_test.h"
@@ -245,6 +248,44 @@ TEST_F(WorkspaceStoreTest, OfflineChangesShowAtOnceMergeAndAllArriveOnReconnecti
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->outbox.empty());
   EXPECT_EQ(stored->records.find("class", "c1")->version(), 1);
+}
+
+// A page's edit and the background flush change the state from two threads: a notification
+// computed first must not be delivered after one computed later, or the screens keep showing a
+// state that is over (a sync card stuck on "À synchroniser" after the flush ended).
+TEST_F(WorkspaceStoreTest, TheLastNotificationDescribesTheLatestState) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->setOnline(false);  // no flush in between
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool firstInListener = false;
+  std::vector<int> delivered;  // pending counts, in the order their delivery ended
+  office->store->addListener({[&](const SyncStateEvent& event) {
+                                std::unique_lock lock(mutex);
+                                if (event.pending == 1) {
+                                  // The first edit's notification is slow to deliver; a second
+                                  // edit's may not overtake it.
+                                  firstInListener = true;
+                                  changed.notify_all();
+                                  changed.wait_for(lock, std::chrono::milliseconds(500), [&] {
+                                    return !delivered.empty();
+                                  });
+                                }
+                                delivered.push_back(event.pending);
+                                changed.notify_all();
+                              },
+                              {}});
+
+  std::thread first([&] { office->store->upsert("class", "c1", {{"name", "6e A"}}); });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return firstInListener; });
+  }
+  office->store->upsert("class", "c2", {{"name", "6e B"}});
+  first.join();
+  EXPECT_EQ(delivered, (std::vector<int>{1, 2}));
 }
 
 TEST_F(WorkspaceStoreTest, TheStatusScreenSynchronisesAndCountsWhatWasSent) {
