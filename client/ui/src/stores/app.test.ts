@@ -82,24 +82,30 @@ describe('the application store', () => {
     expect({ reads: vi.mocked(appApi.state).mock.calls, reported }).toEqual({ reads: [[], []], reported: [] })
   })
 
-  it('shares one read between announcements that arrive together, and reports a failed read', async () => {
+  it('reads again after a read that was out when a change was announced, and reports a failed read', async () => {
     const target = new EventTarget()
     const reported: string[] = []
     let answer: (state: AppState) => void = () => {}
-    vi.mocked(appApi.state).mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
+    vi.mocked(appApi.state)
+      .mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
+      .mockResolvedValueOnce(appState({ postRoleLabel: 'Comptabilité' }))
     const store = useAppStore()
     store.listenToCoreEvents(target, (error) => reported.push((error as Error).message))
 
+    // The first read is out; two more announcements arrive before its answer, which may
+    // describe the state before them: one more read follows, shared by both.
     target.dispatchEvent(new CustomEvent('vantrel-sync-state'))
     target.dispatchEvent(new CustomEvent('vantrel:data-changed'))
-    answer(appState({ postRoleLabel: 'Comptabilité' }))
+    target.dispatchEvent(new CustomEvent('vantrel-sync-state'))
+    answer(appState({ postRoleLabel: 'Direction' }))
     await vi.waitFor(() => expect(store.workstation?.postRoleLabel).toBe('Comptabilité'))
+    expect(vi.mocked(appApi.state).mock.calls).toEqual([[], []])
 
     vi.mocked(appApi.state).mockRejectedValueOnce(
       new CoreError({ message: 'Vantrel ne répond pas.', code: 'unreachable', status: 0, details: null }),
     )
     target.dispatchEvent(new CustomEvent('vantrel:data-changed'))
     await vi.waitFor(() => expect(reported).toEqual(['Vantrel ne répond pas.']))
-    expect(vi.mocked(appApi.state).mock.calls).toEqual([[], []])
+    expect(vi.mocked(appApi.state).mock.calls).toEqual([[], [], []])
   })
 })

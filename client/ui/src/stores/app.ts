@@ -34,16 +34,30 @@ export const useAppStore = defineStore('app', () => {
     return next
   }
 
-  let refreshing: Promise<AppState> | null = null
-  /** Re-reads the state; calls made while one is running share its answer. */
+  let reading: Promise<AppState> | null = null
+  let nextRead: Promise<AppState> | null = null
+  /**
+   * Re-reads the state. A call made while a read is out gets a read that starts after it: that
+   * read may have been answered before the change the caller heard of. Calls made meanwhile
+   * share that next read, so a burst of announcements costs two reads at most.
+   */
   function refresh(): Promise<AppState> {
-    refreshing ??= appApi
-      .state()
-      .then(keep)
-      .finally(() => {
-        refreshing = null
+    if (!reading) {
+      reading = appApi
+        .state()
+        .then(keep)
+        .finally(() => {
+          reading = null
+        })
+      return reading
+    }
+    nextRead ??= reading
+      .catch(() => undefined)
+      .then(() => {
+        nextRead = null
+        return refresh()
       })
-    return refreshing
+    return nextRead
   }
 
   /**
