@@ -25,6 +25,7 @@ std::optional<std::string> textArgument(const Json& args, const char* name, std:
 std::unique_ptr<DesktopApp> DesktopApp::open(DesktopStart start) {
   WindowSettings settings{
       .title = std::string(kProductName),
+      .label = std::string(kWindowLabel),
       .width = kWindowWidth,
       .height = kWindowHeight,
       .iconPng = start.context.iconPng,

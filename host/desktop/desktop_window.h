@@ -51,6 +51,7 @@ using CommandHandler = std::function<CommandResult(const std::string& command, c
 
 struct WindowSettings {
   std::string title;
+  std::string label;  // the window's name among the program's windows ("main")
   int width = 0;   // logical pixels
   int height = 0;
   std::string iconPng;                // PNG bytes, "" for none

@@ -79,7 +79,7 @@ class GtkDesktopWindow final : public DesktopWindow {
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), settings.title.c_str());
-    gtk_window_set_role(GTK_WINDOW(window_), "main");
+    gtk_window_set_role(GTK_WINDOW(window_), settings.label.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), settings.width, settings.height);
     if (GdkPixbuf* icon = pixbufFromPng(settings.iconPng)) {
       gtk_window_set_icon(GTK_WINDOW(window_), icon);

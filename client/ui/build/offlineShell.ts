@@ -48,6 +48,7 @@ export function precacheList(files: readonly string[]): string[] {
 /** The worker's script for a build: its cache name and list, then the worker's code. */
 export function serviceWorkerScript(buildId: string, precache: readonly string[]): string {
   return (
+    `const SHELL_CACHE_PREFIX = ${JSON.stringify(SHELL_CACHE_PREFIX)}\n` +
     `const CACHE_NAME = ${JSON.stringify(SHELL_CACHE_PREFIX + buildId)}\n` +
     `const PRECACHE = ${JSON.stringify(precache, null, 2)}\n\n` +
     readFileSync(WORKER_SOURCE, 'utf8')

@@ -1,10 +1,10 @@
-// The offline shell's service worker. The build declares CACHE_NAME (one cache per build,
-// named after its build stamp) and PRECACHE (every file of the build) above this text.
+// The offline shell's service worker. The build declares SHELL_CACHE_PREFIX, CACHE_NAME (one
+// cache per build, named after its build stamp) and PRECACHE (every file of the build) above
+// this text.
 //
 // Only the interface's own files are kept: the program's local API (/local/) and any service
 // API (/api/) always go to the network, so that no record is ever answered from a cache.
 
-const SHELL_CACHE_PREFIX = 'tembra-vantrel-web-'
 const SHELL_PAGE = '/index.html'
 const NETWORK_ONLY_PREFIXES = ['/api/', '/local/']
 

@@ -7,8 +7,6 @@
 import type { DesktopBridge, WindowMetrics } from './desktopHost'
 import { isWindowMetrics } from './desktopHost'
 
-export const BROWSER_SCALE_NOTE =
-  'Ce réglage est disponible dans l’application desktop. Dans le navigateur, utilisez son zoom.'
 export const SCALE_FAILURE =
   'La taille n’a pas pu être appliquée. Une mise à jour de l’application desktop peut être nécessaire.'
 
