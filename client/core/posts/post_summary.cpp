@@ -121,7 +121,7 @@ std::optional<PostSummary> summaryOfRecord(const Record& record,
   post.roleKey = role->key;
   post.roleLabel = role->label;
   post.status = std::string(readPostStatus(fieldText(data, {"status"})));
-  post.hasPin = !fieldText(data, {"pinHash"}).empty();
+  post.hasPin = postHasPin(data);
   post.assignedDeviceCount =
       static_cast<int>(deduplicated(fieldList(data, {"assignedDeviceIds"})).size());
   if (role->key != kDirectionRoleKey) {
@@ -171,6 +171,12 @@ Json toJson(const PostSummary& post) {
           {"section_ids", post.sectionIds},
           {"section_labels", post.sectionLabels},
           {"version", post.version}};
+}
+
+bool postHasPin(const Json& data) {
+  if (!fieldText(data, {"pinHash"}).empty()) return true;
+  const auto flag = dataValue(data, {"hasPin"});
+  return flag && flag->is_boolean() && flag->get<bool>();
 }
 
 std::string_view readPostStatus(std::string_view stored) {

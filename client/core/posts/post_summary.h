@@ -45,6 +45,11 @@ struct PostSummary {
 // with has_pin as 1 or 0 and null for no holder or an unlimited print count.
 Json toJson(const PostSummary& post);
 
+// Whether the post whose record data is `data` is protected by a PIN. The service keeps PIN
+// hashes to itself and sends `hasPin` (true or false) in their place; a local edit not yet
+// synchronised still carries the new `pinHash` it will send.
+bool postHasPin(const Json& data);
+
 // A stored status as the rules read it: "active", "locked" or "archived" (surrounding blanks
 // ignored); anything else reads as "active".
 std::string_view readPostStatus(std::string_view stored);
