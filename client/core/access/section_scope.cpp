@@ -48,12 +48,14 @@ void SectionScope::build(
   }
   for (const auto& record : liveOfType("student_enrollment")) {
     const RecordReferences refs = readReferences(*record);
+    if (!refs.studentId.empty()) enrolledStudents_.insert(refs.studentId);
     if (refs.classId.empty() || !has(classes_, refs.classId)) continue;
     enrollments_.emplace(record->entityId());
     if (!refs.studentId.empty()) students_.insert(refs.studentId);
   }
   for (const auto& record : liveOfType("course")) {
     const RecordReferences refs = readReferences(*record);
+    if (!refs.teacherId.empty()) teachingTeachers_.insert(refs.teacherId);
     if (refs.classId.empty() || !has(classes_, refs.classId)) continue;
     courses_.emplace(record->entityId());
     if (!refs.teacherId.empty()) teachers_.insert(refs.teacherId);
@@ -63,22 +65,64 @@ void SectionScope::build(
     if (!course.empty() && has(courses_, course)) evaluations_.emplace(record->entityId());
   }
   for (const auto& record : liveOfType("student_fee_assignment")) {
-    const RecordReferences refs = readReferences(*record);
-    if (refs.studentId.empty() || !has(students_, refs.studentId)) continue;
-    if (refs.enrollmentId.empty() || has(enrollments_, refs.enrollmentId)) {
+    if (linksInScope("student_fee_assignment", readReferences(*record))) {
       feeAssignments_.emplace(record->entityId());
     }
   }
   for (const auto& record : liveOfType("payment")) {
-    const RecordReferences refs = readReferences(*record);
-    if (refs.studentId.empty() || !has(students_, refs.studentId)) continue;
+    if (linksInScope("payment", readReferences(*record))) payments_.emplace(record->entityId());
+  }
+}
+
+bool SectionScope::linksInScope(std::string_view type, const RecordReferences& refs) const {
+  const auto named = [](const IdSet& set, const std::string& reference) {
+    return !reference.empty() && has(set, reference);
+  };
+  if (type == "class") return named(sections_, refs.gradingProfileId);
+  if (type == "student_enrollment" || type == "course") return named(classes_, refs.classId);
+  if (type == "evaluation") return named(courses_, refs.courseId);
+  if (type == "student_fee_assignment") {
+    return named(students_, refs.studentId) &&
+           (refs.enrollmentId.empty() || has(enrollments_, refs.enrollmentId));
+  }
+  if (type == "payment") {
+    if (!named(students_, refs.studentId)) return false;
     // An allocation that names no assignment does not point to one in scope either.
     const auto& targets = refs.allocationAssignmentIds;
-    if (!targets || std::all_of(targets->begin(), targets->end(),
-                                [&](const std::string& id) { return has(feeAssignments_, id); })) {
-      payments_.emplace(record->entityId());
+    return !targets || std::all_of(targets->begin(), targets->end(),
+                                   [&](const std::string& id) { return has(feeAssignments_, id); });
+  }
+  return false;
+}
+
+bool SectionScope::admits(std::string_view type, std::string_view id,
+                          const RecordReferences& refs) const {
+  if (shapesScope(type)) return linksInScope(type, refs);
+  if (type == "student" && !has(enrolledStudents_, id)) return true;
+  if (type == "teacher" && !has(teachingTeachers_, id)) return true;
+  return keeps(type, id, refs);
+}
+
+void SectionScope::include(std::string_view type, std::string_view id,
+                           const RecordReferences& refs) {
+  if (type == "class") classes_.emplace(id);
+  if (type == "student_enrollment") {
+    enrollments_.emplace(id);
+    if (!refs.studentId.empty()) {
+      students_.insert(refs.studentId);
+      enrolledStudents_.insert(refs.studentId);
     }
   }
+  if (type == "course") {
+    courses_.emplace(id);
+    if (!refs.teacherId.empty()) {
+      teachers_.insert(refs.teacherId);
+      teachingTeachers_.insert(refs.teacherId);
+    }
+  }
+  if (type == "evaluation") evaluations_.emplace(id);
+  if (type == "student_fee_assignment") feeAssignments_.emplace(id);
+  if (type == "payment") payments_.emplace(id);
 }
 
 bool SectionScope::keeps(const Record& record) const {

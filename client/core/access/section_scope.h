@@ -42,6 +42,20 @@ class SectionScope {
   bool keeps(std::string_view entityType, std::string_view entityId,
              const RecordReferences& references) const;
 
+  // Whether a post limited to the sections may write a record as it is (the stored record
+  // before a change, or the record as the change would store it). The rules of `keeps`,
+  // except that a record that makes the sets is judged by the links it names rather than by
+  // the sets it is already in (a class by its section, an enrollment or a course by its
+  // class, an evaluation by its course, a fee assignment by its pupil and enrollment, a
+  // payment by its pupil and allocations), and that a pupil no enrollment of the school
+  // names, or a teacher no course names, belongs to no section and may be written by any.
+  bool admits(std::string_view entityType, std::string_view entityId,
+              const RecordReferences& references) const;
+  // Grows the sets with a record written since they were built (a class created in the
+  // same push makes its enrollments admissible). Not thread-safe: for a scope of one's own.
+  void include(std::string_view entityType, std::string_view entityId,
+               const RecordReferences& references);
+
   // The entity types whose records make the in-scope sets: a change to any other type
   // leaves the sets as they are.
   static bool shapesScope(std::string_view entityType);
@@ -56,6 +70,9 @@ class SectionScope {
   // `liveOfType` gives the live records of one type.
   void build(const std::function<std::vector<RecordPtr>(std::string_view)>& liveOfType);
   static bool has(const IdSet& set, std::string_view id) { return set.find(id) != set.end(); }
+  // Whether a record of a type that makes the sets names links in scope (class → section,
+  // enrollment and course → class, …); false for other types.
+  bool linksInScope(std::string_view entityType, const RecordReferences& references) const;
 
   IdSet sections_;
   IdSet classes_;
@@ -66,6 +83,8 @@ class SectionScope {
   IdSet evaluations_;
   IdSet feeAssignments_;
   IdSet payments_;
+  IdSet enrolledStudents_;  // named by a live enrollment of any section
+  IdSet teachingTeachers_;  // named by a live course of any section
 };
 
 // Narrows a read view to the records a post limited to some sections may see.

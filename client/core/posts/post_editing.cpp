@@ -4,6 +4,7 @@
 
 #include "access/guards.h"
 #include "access/permissions.h"
+#include "access/post_scope.h"
 #include "access/roles.h"
 #include "posts/post_summary.h"
 #include "records/accessors.h"
@@ -80,12 +81,19 @@ SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string
   if (!role) refuse("Rôle introuvable.", "not_found");
 
   const Json current = existing.is_object() ? existing : Json::object();
-  Json pinHash = nullptr;
+  // The service keeps PIN hashes to itself: a post it sent carries `hasPin` only, and an
+  // upsert without `pinHash` keeps the hash it holds. A hash still stored here is a new PIN
+  // of this device not yet synchronised, and is sent again.
+  std::optional<Json> pinHash = Json(nullptr);
   if (pinTyped) {
     pinHash = hashPin(form.pin, random);
-  } else if (form.keepCurrentPin) {
+  } else if (form.keepCurrentPin && postHasPin(current)) {
     const Json* stored = storedValue(current, "pinHash");
-    if (stored && stored->is_string() && !stored->get<std::string>().empty()) pinHash = *stored;
+    if (stored && stored->is_string() && !stored->get<std::string>().empty()) {
+      pinHash = *stored;
+    } else {
+      pinHash.reset();
+    }
   }
 
   SavedPost saved;
@@ -104,8 +112,31 @@ SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string
   overwrite(data, "sectionIds",
             role->key == kDirectionRoleKey ? std::vector<std::string>()
                                            : cleanSectionIds(form.sectionIds));
-  overwrite(data, "pinHash", std::move(pinHash));
+  if (pinHash) {
+    overwrite(data, "pinHash", *pinHash);
+  } else {
+    data.erase("pinHash");
+    data.erase("pin_hash");
+  }
+  overwrite(data, "hasPin", !pinHash || !pinHash->is_null());
   return saved;
+}
+
+void refuseWhileDirectionHasNoCode(const SavedPost& saved, bool isNew,
+                                   const std::vector<Json>& otherPosts) {
+  if (!isNew && !isDirectionPost(saved.data)) return;
+  std::vector<const Json*> after{&saved.data};
+  for (const Json& post : otherPosts) after.push_back(&post);
+  const auto count = std::count_if(after.begin(), after.end(), [](const Json* post) {
+    return readPostStatus(fieldText(*post, {"status"})) != kPostArchived;
+  });
+  if (count < 2) return;
+  for (const Json* post : after) {
+    if (!isDirectionPost(*post) || postHasPin(*post)) continue;
+    if (readPostStatus(fieldText(*post, {"status"})) != kPostActive) continue;
+    if (post == &saved.data) refuse(kDirectionKeepsCode, "direction_pin_missing");
+    refuse(kDirectionCodeFirst, "direction_pin_missing");
+  }
 }
 
 }  // namespace vantrel

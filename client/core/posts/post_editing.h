@@ -55,15 +55,37 @@ struct SavedPost {
 // The data is `existing` with these fields overwritten: `id`, `schoolId`, `label` and
 // `holderName` (trimmed), `receiptPrintLimit`, `roleId`, `roleKey`, `status`, `sectionIds`
 // (blank entries dropped, duplicates removed, order kept; empty for a Direction post) and
-// `pinHash`. The print limit is the chosen 1, 2, 3 or null; without a choice the stored
+// the PIN fields. The print limit is the chosen 1, 2, 3 or null; without a choice the stored
 // value stays, and a post that had none gets 1. A Direction post always gets null: the
 // Direction prints without limit, and a stored 1 would limit it. `pinHash` is the hash of a
-// typed PIN; else the stored hash when `keepCurrentPin`; else null (the PIN is removed).
+// typed PIN; with `keepCurrentPin` and a post that has a PIN, the hash stored here if any
+// (a new PIN not yet sent), else no `pinHash` at all (the service keeps the one it holds);
+// else null (the PIN is removed). `hasPin` says which.
 // A new post gets a new UUID from `random`, which also salts the PIN hash.
 //
 // Hashing a PIN takes about 0.1 s; it runs only once every check has passed.
 SavedPost buildSavedPost(const PostForm& form, const Json& existing, std::string_view schoolId,
                          const std::vector<SchoolRole>& roles,
                          const std::optional<ActivePostContext>& acting, RandomSource& random);
+
+// The refusals of a save that would let a locked session reopen the Direction: once a school
+// has more than one post, every post on this device can be locked and the post choice then
+// lists the Direction's; without a code, one click opens it with every right.
+inline constexpr const char* kDirectionCodeFirst =
+    "Définissez d’abord le code d’accès de la Direction\u00a0: sans lui, tout poste verrouillé "
+    "peut rouvrir la Direction.";
+inline constexpr const char* kDirectionKeepsCode =
+    "Un poste de la Direction doit avoir un code d’accès\u00a0: sans lui, tout poste verrouillé "
+    "peut rouvrir la Direction.";
+
+// Checks `saved` (buildSavedPost's result) against the school's other posts, `otherPosts`
+// being the data of its other live `post_account` records. Applies to a new post
+// (`isNew`) and to the save of a Direction post; the edit of another existing post (locking or
+// archiving it, say) is never refused here. Once the save is done, if the school has two
+// posts or more that are not archived and an active Direction post has no PIN (postHasPin),
+// raises UserError(kDirectionKeepsCode, "direction_pin_missing") when that post is the one
+// saved, else UserError(kDirectionCodeFirst, "direction_pin_missing").
+void refuseWhileDirectionHasNoCode(const SavedPost& saved, bool isNew,
+                                   const std::vector<Json>& otherPosts);
 
 }  // namespace vantrel

@@ -531,24 +531,34 @@ TEST(PostSaving, RecordDataKeepsOtherFieldsAndKeepsThePin) {
             R"("roleId":"role-accounting","roleKey":"accounting","receiptPrintLimit":2,)"
             R"("status":"active","pinHash":"old-hash","assignedDeviceIds":["dev-1"],)"
             R"("lastDeviceAssignmentAt":"2026-01-05T08:00:00.000Z",)"
-            R"("holderName":"HOUNSOU Rita","sectionIds":["gp-sec","gp-prim"]})");
+            R"("holderName":"HOUNSOU Rita","sectionIds":["gp-sec","gp-prim"],"hasPin":true})");
 }
 
 TEST(PostSaving, PinKeptReplacedOrRemoved) {
   Json noPin = existingPost();
   noPin.erase("pinHash");
   noPin.erase("pin_hash");
+  Json fromService = noPin;  // the service sends whether there is a PIN, never its hash
+  fromService["hasPin"] = true;
+  Json noPinFromService = noPin;
+  noPinFromService["hasPin"] = false;
   const struct {
     const char* name;
     Json existing;
     const char* typed;
     bool keep;
-    const char* expected;  // the stored hash, "null", or "new" for a hash of the typed PIN
+    // The stored hash, "null", "new" for a hash of the typed PIN, or "absent" when the
+    // service keeps the hash it holds.
+    const char* expected;
   } cases[] = {
       {"kept", existingPost(), "", true, "old-hash"},
       {"removed when not kept", existingPost(), "", false, "null"},
       {"nothing to keep", noPin, "", true, "null"},
       {"replaced although kept", existingPost(), "4821", true, "new"},
+      {"kept on the service", fromService, "", true, "absent"},
+      {"removed on the service", fromService, "", false, "null"},
+      {"none on the service", noPinFromService, "", true, "null"},
+      {"replaced on the service", fromService, "4821", true, "new"},
   };
   for (const auto& c : cases) {
     PostForm form = validForm();
@@ -556,6 +566,11 @@ TEST(PostSaving, PinKeptReplacedOrRemoved) {
     form.keepCurrentPin = c.keep;
     const Json data = save(form, c.existing).data;
     EXPECT_FALSE(data.contains("pin_hash")) << c.name;
+    EXPECT_EQ(data["hasPin"], std::string(c.expected) != "null") << c.name;
+    if (std::string(c.expected) == "absent") {
+      EXPECT_FALSE(data.contains("pinHash")) << c.name;
+      continue;
+    }
     const Json& hash = data["pinHash"];
     if (std::string(c.expected) == "new") {
       ASSERT_TRUE(hash.is_string()) << c.name;

@@ -6,6 +6,7 @@
 #include "access/guards.h"
 #include "access/post_scope.h"
 #include "access/roles.h"
+#include "posts/post_summary.h"
 #include "api/transport.h"
 #include "records/accessors.h"
 #include "session/pin_hash.h"
@@ -20,6 +21,14 @@ namespace {
 constexpr const char* kOfflineSwitchMessage =
     "Connectez-vous pour changer de poste. Seul le dernier poste vérifié peut être rouvert hors "
     "connexion.";
+
+// The service never sends a post's PIN hash, so the last post verified online is checked
+// offline against a verifier this device made itself from the PIN typed then: a PIN hash
+// with a salt of its own, kept with the device's local values and never synchronised.
+// {"postId": …, "verifier": hash, or null for a post opened without a PIN}.
+std::string verifiedPinKey(const std::string& accountId, const std::string& schoolId) {
+  return "vantrel:verified-post-pin:" + accountId + ":" + schoolId;
+}
 
 }  // namespace
 
@@ -85,9 +94,19 @@ void Workstation::activateOffline(const std::string& schoolId, const std::string
   if (readPostStatus(fieldText(data, {"status"})) != kPostActive) {
     throw UserError(kOfflineSwitchMessage, "offline_post_change");
   }
-  const std::string pinHash = fieldText(data, {"pinHash"});
-  if (!pinHash.empty() && !verifyPin(pin, pinHash)) {
-    throw UserError("Code d’accès incorrect.", "invalid_pin");
+  if (postHasPin(data)) {
+    // A new PIN set on this device and not yet sent is still in the record; otherwise the
+    // verifier made when the post was last opened online decides.
+    std::string verifier = fieldText(data, {"pinHash"});
+    if (verifier.empty()) {
+      const std::optional<Json> kept = dependencies_.persistentValues.getJson(
+          verifiedPinKey(dependencies_.session.accountId(), schoolId));
+      if (kept && kept->is_object() && kept->value("postId", "") == postId) {
+        verifier = fieldText(*kept, {"verifier"});
+      }
+      if (verifier.empty()) throw UserError(kOfflineSwitchMessage, "offline_post_change");
+    }
+    if (!verifyPin(pin, verifier)) throw UserError("Code d’accès incorrect.", "invalid_pin");
   }
   dependencies_.workspace.reopenLocalCopy();
 }
@@ -111,6 +130,10 @@ void Workstation::activateOnline(const std::string& schoolId, const std::string&
   dependencies_.session.authenticatedClient().activatePost(schoolId, postId, pin);
   dependencies_.workspace.openSchool(schoolId, /*forceOnline=*/true);
   dependencies_.persistentValues.setText(verifiedKey, postId);
+  dependencies_.persistentValues.setJson(
+      verifiedPinKey(dependencies_.session.accountId(), schoolId),
+      Json{{"postId", postId},
+           {"verifier", pin.empty() ? Json(nullptr) : Json(hashPin(pin, dependencies_.random))}});
 }
 
 // --- device binding
