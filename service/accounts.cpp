@@ -1,4 +1,6 @@
-// Accounts and sessions: registration, sign-in, token refresh, the caller's account.
+// Accounts and sessions: registration, sign-in (limited per identifier and per address),
+// token refresh, sign-out, the caller's account. Password derivations run outside the
+// database lock: each takes a noticeable time, and every request waits for that lock.
 
 #include <algorithm>
 
@@ -30,18 +32,31 @@ Json accountJson(const SqlRow& row) {
 constexpr const char* kAccountColumns =
     "SELECT account_id, email, first_name, last_name, display_name, password_hash FROM accounts ";
 
+constexpr const char* kSignInKind = "sign_in";
+
+ApiError tooManySignIns() {
+  return ApiError(429, "too_many_attempts",
+                  "Trop de tentatives de connexion. Réessayez dans un quart d’heure.");
+}
+
+ApiError refreshRefused() {
+  return ApiError(401, "invalid_refresh_token", "Session expirée. Connectez-vous à nouveau.");
+}
+
 }  // namespace
 
 Json Service::sessionAnswer(const std::string& accountId, const std::string& sessionId,
-                            const std::string& deviceId, bool withAccount) {
-  const int64_t now = clock_.nowMillis() / 1000;
-  AccessClaims claims{accountId, sessionId, deviceId, now + config_.accessTokenSeconds};
-  const std::string refreshToken = newRefreshToken(random_);
-  const int64_t refreshExpires = now + config_.refreshTokenSeconds;
+                            const std::string& deviceId, bool withAccount,
+                            const std::string& refreshToken, int64_t issuedAt) {
+  // Everything follows from the arguments, so that a refresh answered again is the same.
+  AccessClaims claims{accountId, sessionId, deviceId, issuedAt + config_.accessTokenSeconds};
+  const int64_t refreshExpires = issuedAt + config_.refreshTokenSeconds;
   Json account;
   database_->with([&](SqlConnection& sql) {
-    sql.run("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES ($1, $2, $3)",
-            {refreshTokenHash(refreshToken), sessionId, refreshExpires});
+    sql.run(
+        "INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES ($1, $2, $3) "
+        "ON CONFLICT (token_hash) DO NOTHING",
+        {refreshTokenHash(refreshToken), sessionId, refreshExpires});
     sql.run(std::string(kAccountColumns) + "WHERE account_id = $1", {accountId},
             [&](const SqlRow& row) { account = accountJson(row); });
   });
@@ -89,24 +104,36 @@ Json Service::registerAccount(const Json& body) {
         {sessionId, accountId, device.deviceId, isoNow(clock_)});
     transaction.commit();
   });
-  return sessionAnswer(accountId, sessionId, device.deviceId, true);
+  return sessionAnswer(accountId, sessionId, device.deviceId, true, newRefreshToken(random_),
+                       clock_.nowMillis() / 1000);
 }
 
-Json Service::login(const Json& body) {
+Json Service::login(const Json& body, const std::string& clientAddress) {
   const std::string identifier =
       lowerCase(requiredText(body, "identifier", "Identifiants incorrects."));
   auto password = body.find("password");
   if (password == body.end() || !password->is_string()) {
     throw ApiError(400, "invalid_request", "Identifiants incorrects.");
   }
+  // Each try is counted before the derivation and given back when it succeeds; counting the
+  // identifier whether or not it has an account keeps the refusal from telling which do.
+  const int64_t now = clock_.nowMillis() / 1000;
+  if (!signInFailuresByAddress_.take(clientAddress, now)) throw tooManySignIns();
   std::string accountId, hash;
-  database_->with([&](SqlConnection& sql) {
+  const bool allowed = database_->with([&](SqlConnection& sql) {
+    if (!takeStoredAttempt(sql, kSignInKind, identifier, kSignInFailuresPerAccount, now))
+      return false;
     sql.run(std::string(kAccountColumns) + "WHERE email = $1", {identifier},
             [&](const SqlRow& row) {
               accountId = std::string(row.text(0));
               hash = std::string(row.text(5));
             });
+    return true;
   });
+  if (!allowed) {
+    signInFailuresByAddress_.giveBack(clientAddress);
+    throw tooManySignIns();
+  }
   // An unknown account costs the same derivation as a known one, so that timing does not tell
   // which e-mail addresses have an account.
   std::call_once(unknownAccountHashMade_, [&] {
@@ -117,23 +144,28 @@ Json Service::login(const Json& body) {
   if (accountId.empty() || !valid) {
     throw ApiError(401, "invalid_credentials", "Adresse e-mail ou mot de passe incorrect.");
   }
+  signInFailuresByAddress_.giveBack(clientAddress);
   DeviceInfo device = deviceOf(body);
   if (device.deviceId.empty()) device.deviceId = newId();
   const std::string sessionId = newId();
   database_->with([&](SqlConnection& sql) {
+    clearStoredAttempts(sql, kSignInKind, identifier);
     sql.run(
         "INSERT INTO sessions (session_id, account_id, device_id, created_at) VALUES ($1, $2, $3, "
         "$4)",
         {sessionId, accountId, device.deviceId, isoNow(clock_)});
   });
-  return sessionAnswer(accountId, sessionId, device.deviceId, true);
+  return sessionAnswer(accountId, sessionId, device.deviceId, true, newRefreshToken(random_), now);
 }
 
 Json Service::refresh(const Json& body) {
   const std::string token =
       requiredText(body, "refreshToken", "Session expirée. Connectez-vous à nouveau.");
+  const std::string tokenHash = refreshTokenHash(token);
+  const std::string next = nextRefreshToken(token, signingKey_);
   const int64_t now = clock_.nowMillis() / 1000;
   std::string sessionId, accountId, deviceId;
+  int64_t issuedAt = now;
   database_->with([&](SqlConnection& sql) {
     WriteTransaction transaction(sql);
     int64_t used = 0, expires = 0;
@@ -141,7 +173,7 @@ Json Service::refresh(const Json& body) {
         "SELECT t.session_id, t.used, t.expires_at, s.account_id, s.device_id, s.revoked "
         "FROM refresh_tokens t JOIN sessions s ON s.session_id = t.session_id WHERE t.token_hash = "
         "$1",
-        {refreshTokenHash(token)}, [&](const SqlRow& row) {
+        {tokenHash}, [&](const SqlRow& row) {
           if (row.integer(5)) return;
           sessionId = std::string(row.text(0));
           used = row.integer(1);
@@ -149,21 +181,47 @@ Json Service::refresh(const Json& body) {
           accountId = std::string(row.text(3));
           deviceId = std::string(row.text(4));
         });
-    if (!sessionId.empty() && used) {
-      // A token used twice was stolen or replayed: end the whole session.
+    if (sessionId.empty()) return;
+    if (used) {
+      // Sent again soon after its exchange, while the token it was exchanged for is unused:
+      // the answer was lost on the way, and the same one goes back, once. Any other reuse
+      // means the token was stolen or replayed: the whole session ends.
+      std::optional<int64_t> usedAt;
+      int64_t replays = 0;
+      sql.run("SELECT used_at, replays FROM refresh_token_uses WHERE token_hash = $1", {tokenHash},
+              [&](const SqlRow& row) {
+                usedAt = row.integer(0);
+                replays = row.integer(1);
+              });
+      const bool nextUnused =
+          sql.integerOf("SELECT 1 FROM refresh_tokens WHERE token_hash = $1 AND used = 0",
+                        {refreshTokenHash(next)})
+              .has_value();
+      if (usedAt && now - *usedAt <= kRefreshRetrySeconds && replays == 0 && nextUnused) {
+        sql.run("UPDATE refresh_token_uses SET replays = 1 WHERE token_hash = $1", {tokenHash});
+        transaction.commit();
+        issuedAt = *usedAt;
+        return;
+      }
       sql.run("UPDATE sessions SET revoked = 1 WHERE session_id = $1", {sessionId});
       transaction.commit();
       sessionId.clear();
       return;
     }
-    if (sessionId.empty() || expires <= now) return;
-    sql.run("UPDATE refresh_tokens SET used = 1 WHERE token_hash = $1", {refreshTokenHash(token)});
+    if (expires <= now) {
+      sessionId.clear();
+      return;
+    }
+    sql.run("UPDATE refresh_tokens SET used = 1 WHERE token_hash = $1", {tokenHash});
+    sql.run("INSERT INTO refresh_token_uses (token_hash, used_at, replays) VALUES ($1, $2, 0)",
+            {tokenHash, now});
+    // Stored here, in the same transaction, so that a retry finds it unused.
+    sql.run("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES ($1, $2, $3)",
+            {refreshTokenHash(next), sessionId, now + config_.refreshTokenSeconds});
     transaction.commit();
   });
-  if (sessionId.empty()) {
-    throw ApiError(401, "invalid_refresh_token", "Session expirée. Connectez-vous à nouveau.");
-  }
-  return sessionAnswer(accountId, sessionId, deviceId, false);
+  if (sessionId.empty()) throw refreshRefused();
+  return sessionAnswer(accountId, sessionId, deviceId, false, next, issuedAt);
 }
 
 AccessClaims Service::authenticate(const std::string& bearerToken) {
@@ -175,6 +233,16 @@ AccessClaims Service::authenticate(const std::string& bearerToken) {
   });
   if (!live) throw ApiError(401, "unauthorized", "Session expirée. Connectez-vous à nouveau.");
   return *claims;
+}
+
+Json Service::logout(const AccessClaims& caller) {
+  database_->with([&](SqlConnection& sql) {
+    WriteTransaction transaction(sql);
+    sql.run("UPDATE sessions SET revoked = 1 WHERE session_id = $1", {caller.sessionId});
+    sql.run("DELETE FROM session_posts WHERE session_id = $1", {caller.sessionId});
+    transaction.commit();
+  });
+  return Json::object();
 }
 
 Json Service::me(const AccessClaims& caller) {

@@ -49,7 +49,8 @@ TEST_P(ContractTest, AccountsSignInRefreshAndRotation) {
   ASSERT_EQ(refreshed.status, 200) << refreshed.body.dump();
   EXPECT_NE(refreshed.body["refreshToken"], refreshToken);
   EXPECT_EQ(call("GET", "/me", "", refreshed.body["accessToken"]).status, 200);
-  // Using a refresh token twice ends the session it belongs to.
+  // Using a refresh token again once its successor is in use ends the session it belongs to.
+  ASSERT_EQ(post("/auth/refresh", {{"refreshToken", refreshed.body["refreshToken"]}}).status, 200);
   EXPECT_EQ(post("/auth/refresh", {{"refreshToken", refreshToken}}).status, 401);
   EXPECT_EQ(call("GET", "/me", "", refreshed.body["accessToken"]).status, 401);
   EXPECT_EQ(call("GET", "/me", "", token).status, 200) << "another session is not affected";
@@ -61,6 +62,7 @@ TEST_P(ContractTest, PasswordResetByCodeAndAccountChanges) {
   EXPECT_EQ(post("/auth/password/forgot", {{"email", "inconnu@ecole.bj"}}).status, 200);
   EXPECT_FALSE(fs::exists(folder_ / "outbox"));
   ASSERT_EQ(post("/auth/password/forgot", {{"email", "Compta@ecole.bj"}}).status, 200);
+  service_->waitForResetMailForTest();  // the message is written in the background
   std::string message;
   for (const auto& file : fs::directory_iterator(folder_ / "outbox")) {
     std::ifstream in(file.path());

@@ -15,6 +15,9 @@
 namespace vantrel::service {
 namespace {
 
+// Five tries, then one a minute until a try succeeds: a mistyped code costs a person nothing,
+// and guessing a 4-digit PIN takes days, while a colleague who spends the tries only delays
+// the post's holder by a minute.
 constexpr int kPinFailuresBeforePause = 5;
 constexpr int64_t kPinPauseSeconds = 60;
 
@@ -110,34 +113,33 @@ Json Service::activatePost(const AccessClaims& caller, const std::string& school
   auto pin = body.find("pin");
   const std::string typed = pin != body.end() && pin->is_string() ? pin->get<std::string>() : "";
   const int64_t now = clock_.nowMillis() / 1000;
-  database_->with([&](SqlConnection& sql) {
+  // Every try of the post counts, from any session and any instance of the service, and is
+  // forgotten when one succeeds. The try is taken in one statement before the PIN is checked
+  // (outside the database lock): tries sent at once cannot slip in between a check and its
+  // count, and none is made during a pause (no row counts as changed then).
+  const std::string hash = database_->with([&](SqlConnection& sql) {
     const auto posts = postsOfSchool(sql, schoolId, caller.sessionId);
     const auto post = posts.pinHashes.find(postId);
     if (post == posts.pinHashes.end() || post->second.status != "active") {
       throw ApiError(404, "post_unavailable", "Ce poste n’est pas actif ou son rôle est invalide.");
     }
-    int64_t failures = 0, lastFailure = 0;
-    sql.run("SELECT failures, last_at FROM pin_failures WHERE session_id = $1 AND post_id = $2",
-            {caller.sessionId, postId}, [&](const SqlRow& row) {
-              failures = row.integer(0);
-              lastFailure = row.integer(1);
-            });
-    if (failures >= kPinFailuresBeforePause && now - lastFailure < kPinPauseSeconds) {
+    const int64_t taken = sql.run(
+        "INSERT INTO post_pin_failures (school_id, post_id, failures, last_at) "
+        "VALUES ($1, $2, 1, $3) "
+        "ON CONFLICT (school_id, post_id) DO UPDATE SET "
+        "failures = post_pin_failures.failures + 1, last_at = $3 "
+        "WHERE post_pin_failures.failures < $4 OR post_pin_failures.last_at <= $5",
+        {schoolId, postId, now, int64_t(kPinFailuresBeforePause), now - kPinPauseSeconds});
+    if (taken == 0) {
       throw ApiError(429, "too_many_attempts", "Trop d’essais de code. Réessayez dans une minute.");
     }
-    const std::string& hash = post->second.pinHash;
-    const bool valid = hash.empty() ? typed.empty() : verifyPin(typed, hash);
-    if (!valid) {
-      sql.run(
-          "INSERT INTO pin_failures (session_id, post_id, failures, last_at) VALUES ($1, $2, 1, "
-          "$3) "
-          "ON CONFLICT (session_id, post_id) DO UPDATE SET failures = pin_failures.failures + 1, "
-          "last_at = $3",
-          {caller.sessionId, postId, now});
-      throw ApiError(403, "invalid_pin", "Code d’accès incorrect.");
-    }
-    sql.run("DELETE FROM pin_failures WHERE session_id = $1 AND post_id = $2",
-            {caller.sessionId, postId});
+    return post->second.pinHash;
+  });
+  const bool valid = hash.empty() ? typed.empty() : verifyPin(typed, hash);
+  if (!valid) throw ApiError(403, "invalid_pin", "Code d’accès incorrect.");
+  database_->with([&](SqlConnection& sql) {
+    sql.run("DELETE FROM post_pin_failures WHERE school_id = $1 AND post_id = $2",
+            {schoolId, postId});
     sql.run(
         "INSERT INTO session_posts (session_id, school_id, post_id) VALUES ($1, $2, $3) "
         "ON CONFLICT (session_id, school_id) DO UPDATE SET post_id = $3",

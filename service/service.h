@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "access/effective_permissions.h"
+#include "auth/attempt_limits.h"
+#include "auth/background_worker.h"
+#include "auth/limits.h"
 #include "auth/tokens.h"
 #include "config.h"
 #include "mail/mailer.h"
@@ -38,16 +41,29 @@ class Service {
                                        RandomSource& random);
 
   // --- accounts (accounts.cpp)
+  // `clientAddress` is the caller's network address, for the limits per address; empty for a
+  // caller inside this process (never limited).
   Json registerAccount(const Json& body);
-  Json login(const Json& body);
+  // ApiError 429 too_many_attempts after too many failed sign-ins of the address or of the
+  // identifier, whether or not an account has it.
+  Json login(const Json& body, const std::string& clientAddress = "");
+  // A refresh token serves once; asked for again within a few seconds (its answer was lost),
+  // the same answer comes back, once. Any other reuse ends the session.
   Json refresh(const Json& body);
   // The claims of a valid access token of a live session, else ApiError 401.
   AccessClaims authenticate(const std::string& bearerToken);
+  // Ends the caller's session: its access and refresh tokens stop working.
+  Json logout(const AccessClaims& caller);
   Json me(const AccessClaims& caller);
+  // A new password ends the account's other sessions.
   Json updateAccount(const AccessClaims& caller, const Json& body);
-  // Answers the same whether or not the account exists.
-  Json requestPasswordReset(const Json& body);
+  // Answers at once and the same whether or not the account exists: the code is made and
+  // sent on the background worker. ApiError 429 after too many requests from the address.
+  Json requestPasswordReset(const Json& body, const std::string& clientAddress = "");
+  // ApiError 429 after too many wrong codes for the address, whatever codes were asked for.
   Json resetPassword(const Json& body);
+  // Returns once the reset messages asked for so far are sent or filed.
+  void waitForResetMailForTest() { resetWorker_.waitUntilIdleForTest(); }
 
   // --- schools (schools.cpp)
   Json schools(const AccessClaims& caller);
@@ -75,8 +91,14 @@ class Service {
   void importRecordsForTest(const std::string& schoolId, const std::vector<Json>& records);
 
  private:
+  // The answer of a sign-in or refresh: an access token issued at `issuedAt` (seconds) and
+  // `refreshToken`, stored unless it already is.
   Json sessionAnswer(const std::string& accountId, const std::string& sessionId,
-                     const std::string& deviceId, bool withAccount);
+                     const std::string& deviceId, bool withAccount, const std::string& refreshToken,
+                     int64_t issuedAt);
+  // Makes, stores and sends a reset code for the address if it has an account and may have
+  // one more; runs on resetWorker_ (password_reset.cpp).
+  void sendResetCode(const std::string& email);
   // The caller's membership role in a school, else ApiError 403.
   std::string requireMembership(const AccessClaims& caller, const std::string& schoolId);
   std::string newId() { return newUuid(random_); }
@@ -120,6 +142,11 @@ class Service {
   std::string unknownAccountHash_;
   // Made with the other members, so that unusable SMTP settings stop the start.
   std::unique_ptr<Mailer> resetMailer_ = makeResetMailer(config_, clock_, random_);
+  // Failed sign-ins and reset requests per client address (accounts.cpp, password_reset.cpp).
+  AddressAttemptLimit signInFailuresByAddress_{kSignInFailuresPerAddress};
+  AddressAttemptLimit resetRequestsByAddress_{kResetRequestsPerAddress};
+  // Last, so that it stops (after finishing its jobs) before the members its jobs use.
+  BackgroundWorker resetWorker_{kResetMessagesPending};
 };
 
 // Reads a required text field of a request body, trimmed, else ApiError 400 with `message`.

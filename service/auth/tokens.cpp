@@ -51,6 +51,12 @@ std::string newRefreshToken(RandomSource& random) {
   return base64UrlEncode(bytes);
 }
 
+std::string nextRefreshToken(const std::string& token, const std::string& serviceKey) {
+  // A key of its own, so that no refresh token is ever a valid signature of anything else.
+  const std::string rotationKey = hmacSha256(serviceKey, "vantrel refresh token rotation");
+  return base64UrlEncode(hmacSha256(rotationKey, token));
+}
+
 std::string refreshTokenHash(const std::string& token) {
   return hexEncode(sha256(token));
 }

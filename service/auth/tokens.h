@@ -1,7 +1,8 @@
 #pragma once
 // Access tokens: JSON Web Tokens signed with HMAC-SHA-256 under the service's key, carrying
-// the account, the session and `exp`. Refresh tokens: random texts of which only a hash is
-// kept.
+// the account, the session and `exp`. Refresh tokens: texts of which only a hash is kept; a
+// session's first one is random, each next one is derived from the one it replaces, so that
+// the service can give the same answer again to a refresh whose answer was lost.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,9 @@ std::optional<AccessClaims> verifyAccessToken(const std::string& token, const st
                                               int64_t nowSeconds);
 
 std::string newRefreshToken(RandomSource& random);
+// The refresh token that replaces `token`: an HMAC of it under a key derived from the
+// service's key. Unpredictable without that key, and the same every time it is asked for.
+std::string nextRefreshToken(const std::string& token, const std::string& serviceKey);
 // What is stored of a refresh token.
 std::string refreshTokenHash(const std::string& token);
 

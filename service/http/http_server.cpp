@@ -152,13 +152,16 @@ void HttpServer::routes() {
     sendJson(response, 201, s.registerAccount(bodyOf(request)));
   });
   server_->Post(p + "/auth/login", [&s](Request request, Response response) {
-    sendJson(response, 200, s.login(bodyOf(request)));
+    sendJson(response, 200, s.login(bodyOf(request), request.remote_addr));
   });
   server_->Post(p + "/auth/refresh", [&s](Request request, Response response) {
     sendJson(response, 200, s.refresh(bodyOf(request)));
   });
+  server_->Post(p + "/auth/logout", [&s](Request request, Response response) {
+    sendJson(response, 200, s.logout(s.authenticate(bearerOf(request))));
+  });
   server_->Post(p + "/auth/password/forgot", [&s](Request request, Response response) {
-    sendJson(response, 200, s.requestPasswordReset(bodyOf(request)));
+    sendJson(response, 200, s.requestPasswordReset(bodyOf(request), request.remote_addr));
   });
   server_->Post(p + "/auth/password/reset", [&s](Request request, Response response) {
     sendJson(response, 200, s.resetPassword(bodyOf(request)));

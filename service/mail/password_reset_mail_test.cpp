@@ -49,6 +49,7 @@ TEST(PasswordResetMail, TheCodeArrivesByMailOrWaitsInTheOutbox) {
                               {"password", "motdepasse-sûr"}});
 
     EXPECT_EQ(service->requestPasswordReset({{"email", c.email}}), Json::object());
+    service->waitForResetMailForTest();  // the message goes in the background
 
     const auto mails = receiver.messages();
     std::vector<fs::path> files;

@@ -77,19 +77,34 @@ inline constexpr const char* kSchema[] = {
       code_hash TEXT NOT NULL,
       expires_at BIGINT NOT NULL,
       attempts INTEGER NOT NULL))sql",
-    // Wrong PINs typed by a session for a post, to slow down guessing.
-    R"sql(CREATE TABLE IF NOT EXISTS pin_failures (
-      session_id TEXT NOT NULL,
+    // PIN tries for a post of a school, whatever the session that made them, to slow down
+    // guessing; the last one's time starts each pause.
+    R"sql(CREATE TABLE IF NOT EXISTS post_pin_failures (
+      school_id TEXT NOT NULL,
       post_id TEXT NOT NULL,
       failures INTEGER NOT NULL,
       last_at BIGINT NOT NULL,
-      PRIMARY KEY (session_id, post_id)))sql",
+      PRIMARY KEY (school_id, post_id)))sql",
     // The first answer to each operation, replayed when the same mutationId comes again.
     R"sql(CREATE TABLE IF NOT EXISTS operation_answers (
       school_id TEXT NOT NULL,
       mutation_id TEXT NOT NULL,
       answer TEXT NOT NULL,
       PRIMARY KEY (school_id, mutation_id)) /*CLUSTERED*/)sql",
+    // Attempts of one kind (sign-in, reset code, reset request) by one subject (an e-mail
+    // address) in the window that ends at window_end, shared by every instance of the service.
+    R"sql(CREATE TABLE IF NOT EXISTS attempt_counts (
+      kind TEXT NOT NULL,
+      subject TEXT NOT NULL,
+      attempts INTEGER NOT NULL,
+      window_end BIGINT NOT NULL,
+      PRIMARY KEY (kind, subject)))sql",
+    // When a refresh token was exchanged, and whether that exchange was asked for again: a
+    // retry soon after gets the same answer, once.
+    R"sql(CREATE TABLE IF NOT EXISTS refresh_token_uses (
+      token_hash TEXT PRIMARY KEY,
+      used_at BIGINT NOT NULL,
+      replays INTEGER NOT NULL))sql",
 };
 
 }  // namespace vantrel::service

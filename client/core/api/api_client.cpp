@@ -6,6 +6,7 @@
 
 #include "api/base_url.h"
 #include "api/url_encoding.h"
+#include "support/json_parse.h"
 
 namespace vantrel {
 namespace {
@@ -17,9 +18,9 @@ Json deviceFields(const DeviceDescriptor& device) {
               {"appVersion", device.appVersion}};
 }
 
-// The answer's body as a JSON object; empty, unreadable or not an object: {}.
+// The answer's body as a JSON object; empty, unreadable, nested too deep or not an object: {}.
 Json readBody(const std::string& body) {
-  Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  Json parsed = parseJsonWithin(body, kMaxAnswerDepth);
   return parsed.is_object() ? parsed : Json::object();
 }
 
@@ -74,7 +75,7 @@ void ApiClient::setAccessToken(std::optional<std::string> token) {
 }
 
 HttpResponse ApiClient::exchange(const char* method, const std::string& path, const Json* body,
-                                 Scope scope) {
+                                 Scope scope, const std::string* accessToken) {
   HttpRequest request;
   request.method = method;
   request.url = baseUrl_ + kPathPrefix + path;
@@ -83,7 +84,9 @@ HttpResponse ApiClient::exchange(const char* method, const std::string& path, co
     request.headers["X-Vantrel-Contract"] = kContractVersion;
     request.headers["X-Vantrel-Client"] = kClientName;
   }
-  {
+  if (accessToken) {
+    request.headers["Authorization"] = "Bearer " + *accessToken;
+  } else {
     std::lock_guard lock(tokenMutex_);
     if (!accessToken_.empty()) request.headers["Authorization"] = "Bearer " + accessToken_;
   }
@@ -130,6 +133,11 @@ Json ApiClient::resetPassword(const std::string& email, const std::string& code,
 Json ApiClient::refresh(const std::string& refreshToken) {
   const Json body{{"refreshToken", refreshToken}};
   return send("POST", "/auth/refresh", &body, Scope::kAccount);
+}
+
+Json ApiClient::logout(const std::string& accessToken) {
+  const Json body = Json::object();
+  return readBody(exchange("POST", "/auth/logout", &body, Scope::kAccount, &accessToken).body);
 }
 
 Json ApiClient::updateAccount(const AccountChange& change) {

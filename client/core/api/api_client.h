@@ -71,6 +71,10 @@ class ApiClient {
   Json resetPassword(const std::string& email, const std::string& code,
                      const std::string& password);
   Json refresh(const std::string& refreshToken);
+  // Ends on the service the session that `accessToken` belongs to (its refresh token stops
+  // working). Sent with that token, not the client's current one, so that a sign-out told
+  // after the next sign-in still ends the right session.
+  Json logout(const std::string& accessToken);
   Json updateAccount(const AccountChange& change);
   Json me();
 
@@ -105,9 +109,11 @@ class ApiClient {
 
  private:
   enum class Scope { kAccount, kSync };
-  // Sends to kPathPrefix + `path` (already encoded); `body` null for none. Returns the
-  // answer when its status is within 200–299, raises VantrelApiError otherwise.
-  HttpResponse exchange(const char* method, const std::string& path, const Json* body, Scope scope);
+  // Sends to kPathPrefix + `path` (already encoded); `body` null for none; with `accessToken`
+  // instead of the current one when given. Returns the answer when its status is within
+  // 200–299, raises VantrelApiError otherwise.
+  HttpResponse exchange(const char* method, const std::string& path, const Json* body, Scope scope,
+                        const std::string* accessToken = nullptr);
   // exchange() with the answer's body read as a JSON object.
   Json send(const char* method, const std::string& path, const Json* body, Scope scope);
   Json pushWithScopeVersion(const std::string& schoolId, const Json& scopeVersion,

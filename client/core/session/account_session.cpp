@@ -21,6 +21,15 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts) {
 AccountSession::AccountSession(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
+AccountSession::~AccountSession() {
+  {
+    std::lock_guard lock(signOutMutex_);
+    stopping_ = true;
+  }
+  signOutQueued_.notify_all();
+  if (signOutThread_.joinable()) signOutThread_.join();
+}
+
 bool AccountSession::restoreSession() {
   std::lock_guard lock(mutex_);
   std::optional<Json> kept = dependencies_.processValues.getJson(kSessionKey);
@@ -68,8 +77,7 @@ ApiClient& AccountSession::authenticatedClient() {
   auto expiresSoon = [this] {
     std::lock_guard lock(mutex_);
     if (!session_) throw UserError(kSignInRequiredMessage, "not_signed_in", 401);
-    return session_->accessExpiresAt - dependencies_.clock.nowMillis() <
-           kAccessRefreshMarginMillis;
+    return session_->accessExpiresAt - dependencies_.clock.nowMillis() < kAccessRefreshMarginMillis;
   };
   if (!expiresSoon()) return dependencies_.client;
 
@@ -98,13 +106,13 @@ DeviceDescriptor AccountSession::deviceDescriptor() const {
 }
 
 void AccountSession::takeSignInAnswer(const Json& answer, const std::string& fallbackName) {
-  const Json account = answer.is_object() && answer.contains("account") ? answer["account"]
-                                                                         : Json::object();
+  const Json account =
+      answer.is_object() && answer.contains("account") ? answer["account"] : Json::object();
   std::lock_guard lock(mutex_);
   session_.reset();  // nothing of a former account carries over
   persistAuthLocked(answer, textOrEmpty(account, "accountId"),
-                    firstNonEmpty({textOrEmpty(account, "displayName"), textOrEmpty(account, "email"),
-                                   fallbackName}));
+                    firstNonEmpty({textOrEmpty(account, "displayName"),
+                                   textOrEmpty(account, "email"), fallbackName}));
 }
 
 void AccountSession::login(const std::string& identifier, const std::string& password) {
@@ -134,12 +142,48 @@ void AccountSession::resetPassword(const std::string& email, const std::string& 
 }
 
 void AccountSession::logout() {
-  std::lock_guard lock(mutex_);
-  session_.reset();
-  activePost_.reset();
-  dependencies_.client.setAccessToken(std::nullopt);
-  dependencies_.processValues.remove(kSessionKey);
-  dependencies_.persistentValues.remove(kSessionKey);
+  std::optional<SessionRecord> ended;
+  {
+    std::lock_guard lock(mutex_);
+    ended = std::move(session_);
+    session_.reset();
+    activePost_.reset();
+    dependencies_.client.setAccessToken(std::nullopt);
+    dependencies_.processValues.remove(kSessionKey);
+    dependencies_.persistentValues.remove(kSessionKey);
+  }
+  if (!ended || ended->refreshToken.empty()) return;
+  {
+    std::lock_guard lock(signOutMutex_);
+    signOuts_.push_back(std::move(*ended));
+    if (!signOutThread_.joinable()) signOutThread_ = std::thread([this] { tellSignOuts(); });
+  }
+  signOutQueued_.notify_all();
+}
+
+void AccountSession::tellSignOuts() {
+  std::unique_lock lock(signOutMutex_);
+  for (;;) {
+    signOutQueued_.wait(lock, [this] { return stopping_ || !signOuts_.empty(); });
+    if (signOuts_.empty()) return;  // stopping, and every sign-out told
+    const SessionRecord ended = std::move(signOuts_.front());
+    signOuts_.pop_front();
+    lock.unlock();
+    tellSignOut(ended);
+    lock.lock();
+  }
+}
+
+void AccountSession::tellSignOut(const SessionRecord& ended) {
+  // Best effort: a service out of reach, or a session it already ended, changes nothing here.
+  try {
+    std::string accessToken = ended.accessToken;
+    if (ended.accessExpiresAt - dependencies_.clock.nowMillis() < kAccessRefreshMarginMillis) {
+      accessToken = textOrEmpty(dependencies_.client.refresh(ended.refreshToken), "accessToken");
+    }
+    dependencies_.client.logout(accessToken);
+  } catch (const std::exception&) {
+  }
 }
 
 Json AccountSession::getAccount() {
@@ -171,7 +215,7 @@ Json AccountSession::listSchools() {
   try {
     const Json answer = authenticatedClient().schools();
     Json schools = answer.contains("schools") && answer["schools"].is_array() ? answer["schools"]
-                                                                             : Json::array();
+                                                                              : Json::array();
     dependencies_.persistentValues.setJson(schoolListCacheKey(), schools);
     return schools;
   } catch (const std::exception&) {

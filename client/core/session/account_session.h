@@ -6,9 +6,12 @@
 // Thread-safe: the interface's requests and the sync engine's background thread call it at
 // once. Only one refresh of the access token runs at a time; the others wait for its result.
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "access/effective_permissions.h"
 #include "api/api_client.h"
@@ -48,6 +51,9 @@ class AccountSession final : public SyncSession {
   };
 
   explicit AccountSession(Dependencies dependencies);
+  // Tells the service of the sign-outs still queued first (each bounded by the transport's
+  // time-outs).
+  ~AccountSession() override;
 
   // Takes up the kept session when it is usable (isUsableSession); returns whether the
   // account is signed in. Never reaches the network.
@@ -69,7 +75,9 @@ class AccountSession final : public SyncSession {
   void resetPassword(const std::string& email, const std::string& code,
                      const std::string& password);
   // Forgets the session here and in both stores and clears the token. The device identifier,
-  // the caches and the schools' local copies stay.
+  // the caches and the schools' local copies stay. The service is told on a thread of its own
+  // to end the session (after a refresh when the access token has expired): logout() never
+  // waits for the network and never fails, whether or not the service can be reached.
   void logout();
 
   Json getAccount();
@@ -105,8 +113,17 @@ class AccountSession final : public SyncSession {
   mutable std::mutex mutex_;  // guards the fields below
   std::optional<SessionRecord> session_;
   std::optional<ActivePostContext> activePost_;
-  std::mutex refreshMutex_;   // held by the one running refresh
+  std::mutex refreshMutex_;         // held by the one running refresh
   mutable std::mutex deviceMutex_;  // so that two first needs create one identifier
+
+  // Tells the service of the sign-outs queued in signOuts_, one after the other.
+  void tellSignOuts();
+  void tellSignOut(const SessionRecord& ended);
+  std::mutex signOutMutex_;  // guards the three fields below
+  std::condition_variable signOutQueued_;
+  std::deque<SessionRecord> signOuts_;
+  bool stopping_ = false;
+  std::thread signOutThread_;  // started by the first sign-out
 };
 
 }  // namespace vantrel
