@@ -408,7 +408,7 @@ TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
   for (const auto& revocation : page.body["revocations"])
     revoked.insert(revocation["entityId"].get<std::string>());
   EXPECT_EQ(pulled, ids);
-  EXPECT_EQ(revoked, (std::set<std::string>{"secondaire", "6e"}));
+  EXPECT_TRUE(revoked.empty()) << "a first pull held nothing to revoke";
 
   // Another device moves CM1 to the secondary section: the pupil and the enrollment leave the
   // primary post's view with it, although they did not change.
@@ -429,7 +429,7 @@ TEST_P(ContractTest, APostLimitedToSectionsReceivesOnlyWhatTheySee) {
   for (const auto& revocation : next.body["revocations"])
     left.insert(revocation["entityId"].get<std::string>());
   EXPECT_TRUE(next.body["changes"].empty()) << next.body.dump();
-  EXPECT_EQ(left, (std::set<std::string>{"cm1", "s1", "en1", "secondaire", "6e"}));
+  EXPECT_EQ(left, (std::set<std::string>{"cm1", "s1", "en1"}));
 }
 
 TEST_P(ContractTest, PushRulesOfScopeContractAndMembership) {

@@ -11,6 +11,7 @@
 #include "service.h"
 #include "session/pin_hash.h"
 #include "storage/stored_records.h"
+#include "sync/post_pins.h"
 
 namespace vantrel::service {
 namespace {
@@ -69,6 +70,7 @@ Service::PostsOfSchool Service::postsOfSchool(SqlConnection& sql, const std::str
         }
       }
     }
+    const std::string pinHash = postPinHash(sql, schoolId, std::string(record->entityId()));
     const std::string label = fieldText(data, {"label"});
     const std::string holder = fieldText(data, {"holderName"});
     const auto printLimit = dataValue(data, {"receiptPrintLimit"});
@@ -81,7 +83,7 @@ Service::PostsOfSchool Service::postsOfSchool(SqlConnection& sql, const std::str
              {"role_key", role->key},
              {"role_label", role->label},
              {"status", status},
-             {"has_pin", fieldText(data, {"pinHash"}).empty() ? 0 : 1},
+             {"has_pin", pinHash.empty() ? 0 : 1},
              {"assigned_device_count", fieldList(data, {"assignedDeviceIds"}).size()},
              {"section_ids", sections},
              {"section_labels", labels},
@@ -95,7 +97,7 @@ Service::PostsOfSchool Service::postsOfSchool(SqlConnection& sql, const std::str
       if (!sections.empty()) context.sectionIds = sections;
       result.active = context;
     }
-    result.pinHashes[std::string(record->entityId())] = {status, fieldText(data, {"pinHash"})};
+    result.pinHashes[std::string(record->entityId())] = {status, pinHash};
   }
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "api_error.h"
 #include "support/crypto.h"
+#include "sync/post_pins.h"
 
 namespace vantrel::service {
 namespace {
@@ -44,6 +45,7 @@ Service::Service(Config config, std::unique_ptr<Database> database, const Clock&
                                             ? config_.dataDir / "jwt-signing.key"
                                             : std::filesystem::path(config_.signingKeyFile);
   signingKey_ = loadSigningKey(keyFile, random_);
+  database_->with([](SqlConnection& sql) { movePostPinsOutOfRecords(sql); });
 }
 
 std::unique_ptr<Service> Service::open(const Config& config, const Clock& clock,

@@ -56,7 +56,12 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     }
     config.passwordIterations = 1000;  // the stored count is what verification uses
     config.maxBodyBytes = 1 << 20;
-    service_ = Service::open(config, clock_, random_);
+    config_ = config;
+    startService();
+  }
+  // Opens the service on the configured database and serves it on a fresh port.
+  void startService() {
+    service_ = Service::open(config_, clock_, random_);
     http_ = std::make_unique<HttpServer>(*service_);
     port_ = http_->bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
@@ -69,15 +74,23 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     }
   }
   void TearDown() override {
+    stopService();
+    if (!database_.empty())
+      PostgresConnection(adminUrl_).run("DROP DATABASE " + database_, {}, nullptr);
+    fs::remove_all(folder_);
+  }
+  void stopService() {
     if (http_) {
       http_->stop();
       thread_.join();
     }
     http_.reset();
     service_.reset();
-    if (!database_.empty())
-      PostgresConnection(adminUrl_).run("DROP DATABASE " + database_, {}, nullptr);
-    fs::remove_all(folder_);
+  }
+  // A new service process on the same data: nothing kept in memory survives.
+  void restartService() {
+    stopService();
+    startService();
   }
 
   struct Reply {
@@ -144,6 +157,7 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
         /*contract=*/true);
   }
 
+  Config config_;
   SteppedClockForTest clock_;  // the machine's time unless a test moves it
   SystemRandom random_;
   fs::path folder_;

@@ -105,6 +105,14 @@ inline constexpr const char* kSchema[] = {
       token_hash TEXT PRIMARY KEY,
       used_at BIGINT NOT NULL,
       replays INTEGER NOT NULL))sql",
+    // Posts' PIN hashes, kept out of the records that every post receives.
+    R"sql(CREATE TABLE IF NOT EXISTS post_pins (
+      school_id TEXT NOT NULL,
+      post_id TEXT NOT NULL,
+      pin_hash TEXT NOT NULL,
+      PRIMARY KEY (school_id, post_id)))sql",
+    // The one-time rewrites of stored data that have been made.
+    R"sql(CREATE TABLE IF NOT EXISTS service_migrations (name TEXT PRIMARY KEY))sql",
 };
 
 }  // namespace vantrel::service

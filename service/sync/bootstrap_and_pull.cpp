@@ -77,6 +77,7 @@ std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
     if (post && post->sectionIds) {
       // A post limited to sections receives what those sections see, nothing more.
       const auto snapshot = snapshots_.current(sql, schoolId);
+      snapshots_.remember(schoolId, snapshot.cursor, snapshot.records);  // for its next pull
       const SectionScope scope(*post->sectionIds, snapshot.records);
       Json answer{{"schoolId", schoolId}, {"cursor", snapshot.cursor}, {"records", Json::array()}};
       snapshot.records.forEach([&](const RecordPtr& record) {
@@ -117,14 +118,24 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
   bool hasMore = false;
   database_->with([&](SqlConnection& sql) {
     const auto post = requireActivePost(sql, schoolId, caller);
-    std::optional<SectionScope> scope;
-    RecordSet records;
+    // For a post limited to sections: what it sees now, and what it could hold at `after`.
+    // A record out of its view is revoked only when it was in view then: revoking records
+    // it never received would tell it what exists in other sections.
+    std::optional<SectionScope> scope, scopeBefore;
+    RecordSet records, before;
     if (post && post->sectionIds) {
       records = snapshots_.current(sql, schoolId).records;
       scope.emplace(*post->sectionIds, records);
+      before = snapshots_.at(sql, schoolId, after);
+      scopeBefore.emplace(*post->sectionIds, before);
     }
+    const auto heldBefore = [&](std::string_view type, std::string_view id) {
+      const RecordPtr old = before.find(type, id);
+      return old && !old->isTombstone() && scopeBefore->keeps(*old);
+    };
+    RecordSet::Editor reached(before);  // the state at the cursor answered
     bool scopeShaped = false;
-    // A page whose changes were all revoked is followed by the next one: a page with more
+    // A page whose changes were all held back is followed by the next one: a page with more
     // to come always carries changes.
     do {
       hasMore = false;
@@ -142,14 +153,23 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
             const std::string type(row.text(2)), id(row.text(3));
             if (SectionScope::shapesScope(type)) scopeShaped = true;
             if (scope) {
-              // A changed record that the post's sections do not see is revoked, not sent.
               RecordFields fields;
               fields.schoolId = schoolId;
               fields.entityType = type;
               fields.entityId = id;
+              fields.version = row.integer(5);
               fields.data = row.text(6);
-              if (!scope->keeps(Record(fields))) {
-                revocations.push_back(Json{{"entityType", type}, {"entityId", id}});
+              fields.clientUpdatedAt = row.text(7);
+              if (row.text(4) == "delete") fields.deletedAt = fields.clientUpdatedAt;
+              fields.lastMutationId = row.optionalText(1);
+              const RecordPtr record = makeRecord(fields);
+              reached.put(record);
+              // A changed record that the post's sections do not see is not sent; it is
+              // revoked if the post may hold it.
+              if (!scope->keeps(*record)) {
+                if (heldBefore(type, id)) {
+                  revocations.push_back(Json{{"entityType", type}, {"entityId", id}});
+                }
                 return;
               }
             }
@@ -169,16 +189,19 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
                                    {"deviceId", text(9)}});
           });
     } while (hasMore && changes.empty());
-    if (scope && scopeShaped) {
+    if (!scope) return;
+    snapshots_.remember(schoolId, cursor, reached.finish());
+    if (scopeShaped) {
       // A class, enrollment, course… changed: records that did not change may have left the
-      // sections' view with it. Everything outside the view now is revoked; a device drops
-      // what it held of it and ignores the rest.
+      // sections' view with it. Those the post could hold and no longer sees are revoked.
       std::set<std::pair<std::string, std::string>> revoked;
       for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
-      records.forEach([&](const RecordPtr& record) {
-        if (scope->keeps(*record)) return;
-        std::pair<std::string, std::string> key{std::string(record->entityType()),
-                                                std::string(record->entityId())};
+      before.forEach([&](const RecordPtr& old) {
+        if (old->isTombstone() || !scopeBefore->keeps(*old)) return;
+        const RecordPtr now = records.find(old->entityType(), old->entityId());
+        if (now && scope->keeps(*now)) return;
+        std::pair<std::string, std::string> key{std::string(old->entityType()),
+                                                std::string(old->entityId())};
         if (revoked.insert(key).second) {
           revocations.push_back(Json{{"entityType", key.first}, {"entityId", key.second}});
         }

@@ -2,6 +2,7 @@
 
 #include "records/record.h"
 #include "storage/stored_records.h"
+#include "sync/post_pins.h"
 
 namespace vantrel::service {
 
@@ -41,9 +42,14 @@ Json ChangeLogWriter::remove(const std::string& type, const std::string& id,
 }
 
 Json ChangeLogWriter::write(const std::string& type, const std::string& id, const std::string& kind,
-                            const std::string& dataText, const std::string& mutationId,
+                            const std::string& sentDataText, const std::string& mutationId,
                             const std::string& updatedAt, int64_t version) {
   const bool deleted = kind == "delete";
+  const std::string dataText =
+      type == kPostRecordType
+          ? separatePostPin(sql_, schoolId_, id, Json::parse(sentDataText, nullptr, false), deleted)
+                .dump()
+          : sentDataText;
   const SqlValue deletedAt = deleted ? SqlValue(updatedAt) : SqlValue();
   // Records imported rather than pushed have no mutation and no author.
   auto orNull = [](const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); };

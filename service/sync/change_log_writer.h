@@ -36,7 +36,8 @@ class ChangeLogWriter {
   Json remove(const std::string& type, const std::string& id, const std::string& mutationId,
               const std::string& updatedAt);
 
-  // Stores the change at `version` (the caller has checked it against the stored one).
+  // Stores the change at `version` (the caller has checked it against the stored one). A
+  // post's PIN hash is kept apart (sync/post_pins.h), never in the stored data.
   Json write(const std::string& type, const std::string& id, const std::string& kind,
              const std::string& dataText, const std::string& mutationId,
              const std::string& updatedAt, int64_t version);

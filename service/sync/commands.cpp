@@ -29,31 +29,42 @@ std::optional<Json> CommandContext::record(const std::string& type, const std::s
 }
 
 Json CommandContext::put(const std::string& type, const std::string& id, const Json& data) {
+  Json before = recordBefore(type, id);
   Json record = writer_.upsert(type, id, objectText(data), mutationId_, clientUpdatedAt_);
-  remember(record);
+  remember(std::move(before), record);
   return record;
 }
 
 Json CommandContext::remove(const std::string& type, const std::string& id) {
+  Json before = recordBefore(type, id);
   Json record = writer_.remove(type, id, mutationId_, clientUpdatedAt_);
-  remember(record);
+  remember(std::move(before), record);
   return record;
 }
 
-void CommandContext::remember(Json record) {
-  auto same = std::find_if(written_.begin(), written_.end(), [&](const Json& earlier) {
-    return earlier["entityType"] == record["entityType"] &&
-           earlier["entityId"] == record["entityId"];
+Json CommandContext::recordBefore(const std::string& type, const std::string& id) {
+  const bool seen = std::any_of(written_.begin(), written_.end(), [&](const Change& change) {
+    return change.after["entityType"] == type && change.after["entityId"] == id;
+  });
+  if (seen) return nullptr;  // its first state is already kept
+  auto stored = writer_.current(type, id);
+  return stored ? std::move(stored->json) : Json(nullptr);
+}
+
+void CommandContext::remember(Json before, Json record) {
+  auto same = std::find_if(written_.begin(), written_.end(), [&](const Change& earlier) {
+    return earlier.after["entityType"] == record["entityType"] &&
+           earlier.after["entityId"] == record["entityId"];
   });
   if (same != written_.end())
-    *same = std::move(record);
+    same->after = std::move(record);
   else
-    written_.push_back(std::move(record));
+    written_.push_back(Change{std::move(before), std::move(record)});
 }
 
 Json CommandContext::writtenRecords() const {
   Json records = Json::array();
-  for (const auto& record : written_) records.push_back(record);
+  for (const auto& change : written_) records.push_back(change.after);
   return records;
 }
 

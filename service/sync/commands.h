@@ -56,15 +56,24 @@ class CommandContext {
   // The records written, latest version of each, for the acknowledgement.
   Json writtenRecords() const;
 
+  // Each record written: as it was stored before the command (null when new) and as it is now.
+  struct Change {
+    Json before;
+    Json after;
+  };
+  const std::vector<Change>& changes() const { return written_; }
+
  private:
-  void remember(Json record);
+  // The stored record before this command first wrote it; null when new or already kept.
+  Json recordBefore(const std::string& type, const std::string& id);
+  void remember(Json before, Json record);
 
   ChangeLogWriter& writer_;
   const std::optional<ActivePostContext>& post_;
   std::string mutationId_, aggregateId_, clientUpdatedAt_;
   int64_t baseVersion_ = 0;
   Json payload_;
-  std::vector<Json> written_;
+  std::vector<Change> written_;
 };
 
 struct CommandDefinition {

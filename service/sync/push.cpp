@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "access/record_references.h"
 #include "access/roles.h"
+#include "access/section_scope.h"
 #include "api_error.h"
 #include "records/record.h"
 #include "service.h"
@@ -19,8 +21,50 @@ namespace {
 constexpr size_t kMaxOperations = 500;
 
 std::string textField(const Json& json, const char* field) {
+  if (!json.is_object()) return "";
   auto it = json.find(field);
   return it != json.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// Whether a post limited to sections may make this change: the record as stored (when there
+// is one) and as it would be stored must both lie within its sections, by the same rules as
+// what it receives (access/section_scope.h).
+bool withinSections(const SectionScope& scope, const std::string& type, const std::string& id,
+                    const Json* data, const std::optional<StoredRecord>& current) {
+  if (current && !current->deleted() &&
+      !scope.admits(type, id, readReferences(current->json["data"]))) {
+    return false;
+  }
+  return !data || scope.admits(type, id, readReferences(*data));
+}
+
+// Whether each record a command wrote, as it was and as it is, lies within the sections;
+// the sets grow with what it wrote.
+bool commandWithinSections(SectionScope& scope, const CommandContext& context) {
+  for (const auto& change : context.changes()) {
+    const std::string type = change.after["entityType"], id = change.after["entityId"];
+    const bool wasLive = change.before.is_object() && change.before["deletedAt"].is_null();
+    const bool isLive = change.after["deletedAt"].is_null();
+    if (wasLive && !scope.admits(type, id, readReferences(change.before["data"]))) return false;
+    if (isLive && !scope.admits(type, id, readReferences(change.after["data"]))) return false;
+  }
+  for (const auto& change : context.changes()) {
+    if (change.after["deletedAt"].is_null()) {
+      scope.include(change.after["entityType"].get<std::string>(),
+                    change.after["entityId"].get<std::string>(),
+                    readReferences(change.after["data"]));
+    }
+  }
+  return true;
+}
+
+// The stored record for a conflict answer, unless the post may not see it.
+std::optional<Json> serverRecordFor(const std::optional<SectionScope>& scope,
+                                    const std::string& type, const std::string& id,
+                                    const std::optional<StoredRecord>& current) {
+  if (!current) return std::nullopt;
+  if (scope && !scope->keeps(type, id, readReferences(current->json["data"]))) return std::nullopt;
+  return current->json;
 }
 
 bool isValidMutation(const Json& operation) {
@@ -123,9 +167,11 @@ bool Service::mayWrite(const ActivePostContext& post, const std::string& type, c
       permissions.begin(), permissions.end(),
       [&](std::string_view permission) { return isPermissionAllowed(post, permission); });
   if (!granted) return false;
-  // Archiving is its own right, the Direction's.
-  const bool archives = data.is_object() && data.value("status", "") == "archived" &&
-                        !(current && (*current)["data"].value("status", "") == "archived");
+  // Archiving is its own right, the Direction's. Fields are read as the sender wrote them:
+  // a status that is not text archives nothing.
+  const bool archives = textField(data, "status") == "archived" &&
+                        !(current && current->contains("data") &&
+                          textField((*current)["data"], "status") == "archived");
   return !archives || isPermissionAllowed(post, "archives.execute");
 }
 
@@ -157,6 +203,12 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
     // A school without an active post is being founded: its members may write anything (the
     // founding batch creates the first post). Afterwards every write goes through a post.
     const std::optional<ActivePostContext> post = requireActivePost(sql, schoolId, caller);
+    // A post limited to sections writes within them only; the sets grow with what this push
+    // writes, so that a class created here may receive its enrollments in the same push.
+    std::optional<SectionScope> scope;
+    if (post && post->sectionIds) {
+      scope.emplace(*post->sectionIds, snapshots_.current(sql, schoolId).records);
+    }
     ChangeLogWriter writer(sql, schoolId, caller);
     PushAnswer answer(sql, schoolId);
     bool scopeChanged = false;
@@ -189,6 +241,9 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
         Savepoint savepoint(sql);
         try {
           Json result = command->handler(context);
+          if (scope && !commandWithinSections(*scope, context)) {
+            throw CommandRejected("permission_denied");
+          }
           savepoint.release();
           Json item{{"mutationId", mutationId},
                     {"aggregateId", context.aggregateId()},
@@ -201,9 +256,13 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
           answer.reject(mutationId, rejection.code);
         } catch (const CommandConflict& conflict) {
           writer.rewindTo(cursorBefore);
-          auto server = writer.current(conflict.entityType, conflict.entityId);
           answer.conflict(mutationId, conflict.entityType, conflict.entityId,
-                          server ? std::optional<Json>(server->json) : std::nullopt);
+                          serverRecordFor(scope, conflict.entityType, conflict.entityId,
+                                          writer.current(conflict.entityType, conflict.entityId)));
+        } catch (const Json::exception&) {
+          // A handler that met a payload of the wrong shape.
+          writer.rewindTo(cursorBefore);
+          answer.reject(mutationId, "invalid_operation");
         }
         continue;
       }
@@ -218,14 +277,15 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
       static const Json kNoData;
       const Json& data = kind == "upsert" ? operation["data"] : kNoData;
       const auto current = writer.current(type, id);
-      if (post && !mayWrite(*post, type, data, current ? &current->json : nullptr)) {
+      if ((post && !mayWrite(*post, type, data, current ? &current->json : nullptr)) ||
+          (scope &&
+           !withinSections(*scope, type, id, kind == "upsert" ? &data : nullptr, current))) {
         answer.reject(mutationId, "permission_denied");
         continue;
       }
       const int64_t currentVersion = current ? current->version : 0;
       if (operation["baseVersion"].get<int64_t>() != currentVersion) {
-        answer.conflict(mutationId, type, id,
-                        current ? std::optional<Json>(current->json) : std::nullopt);
+        answer.conflict(mutationId, type, id, serverRecordFor(scope, type, id, current));
         continue;
       }
       // A delete keeps the record's last data under its tombstone.
@@ -233,6 +293,7 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
           kind == "delete" ? (current ? current->dataText : "{}") : objectText(data);
       Json record =
           writer.write(type, id, kind, dataText, mutationId, updatedAt, currentVersion + 1);
+      if (scope && kind == "upsert") scope->include(type, id, readReferences(data));
       if (isDirectionOnlyType(type)) scopeChanged = true;
       answer.acknowledge(mutationId, Json{{"mutationId", mutationId},
                                           {"entityType", type},

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -28,11 +29,26 @@ class SchoolSnapshots {
   // The school's records as of its last cursor. Call with the connection held.
   Snapshot current(SqlConnection& sql, const std::string& schoolId);
 
+  // The school's records as they stood at `cursor` (≤ its last cursor), which is what a
+  // post that has synchronised up to `cursor` may hold. The states at the cursors handed to
+  // posts are kept (`remember`), so a post's next pull finds its own; any other is rebuilt
+  // from the change log, which reads the school's history once.
+  RecordSet at(SqlConnection& sql, const std::string& schoolId, int64_t cursor);
+  // Keeps the state at `cursor` for `at`; a few dozen per school, the oldest dropped first.
+  // The states share what did not change between them.
+  void remember(const std::string& schoolId, int64_t cursor, RecordSet records);
+
+  // `base` at `cursor`, brought forward by the changes after it up to `last`.
+  static Snapshot replay(SqlConnection& sql, const std::string& schoolId, Snapshot base,
+                         int64_t last);
+
  private:
   struct Entry {
     std::string schoolId;
     Snapshot snapshot;
+    std::map<int64_t, RecordSet> past;  // by cursor
   };
+  Entry& entryOf(SqlConnection& sql, const std::string& schoolId, int64_t lastCursor);
 
   size_t capacity_;
   std::mutex mutex_;
