@@ -102,5 +102,8 @@ LocalValues& Application::localValues() {
 RandomSource& Application::random() {
   return parts_->random;
 }
+OfflineStateStore& Application::offlineStates() {
+  return parts_->offline;
+}
 
 }  // namespace vantrel

@@ -22,6 +22,7 @@ namespace vantrel {
 class AccountSession;
 class LocalValues;
 class Clock;
+class OfflineStateStore;
 class RandomSource;
 class AppSyncState;
 class WorkContextStore;
@@ -54,6 +55,8 @@ class Application {
   const Clock& clock();
   LocalValues& localValues();
   RandomSource& random();
+  // The account databases (for setting a damaged one aside).
+  OfflineStateStore& offlineStates();
 
  private:
   struct Parts;

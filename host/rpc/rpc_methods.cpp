@@ -1,5 +1,6 @@
 #include "rpc/rpc_methods.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -25,11 +26,13 @@
 #include "shell/department_figures.h"
 #include "shell/global_search.h"
 #include "shell/work_context_store.h"
+#include "store/offline_state_store.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "sync/app_sync_state.h"
 #include "sync/sync_status_view.h"
 #include "sync/workspace_store.h"
+#include "workstation/school_recovery.h"
 #include "workstation/workstation.h"
 
 namespace vantrel {
@@ -72,10 +75,11 @@ Json schoolContextWithStats(Application& app) {
   Json json = toJson(context);
   const WorkspacePtr workspace = app.workspace().workspace();
   if (!workspace) return json;
-  const std::vector<std::string> sections =
-      sectionsOfActivePost(app.session().activePost(), workspace->records, app.session().deviceId());
-  SchoolStats stats = computeSchoolStats(app.workspace().readView(),
-                                         context.year ? std::optional(context.year->id) : std::nullopt, sections);
+  const std::vector<std::string> sections = sectionsOfActivePost(
+      app.session().activePost(), workspace->records, app.session().deviceId());
+  SchoolStats stats =
+      computeSchoolStats(app.workspace().readView(),
+                         context.year ? std::optional(context.year->id) : std::nullopt, sections);
   stats.pendingSync = workspace->pendingSync;
   json["stats"] = toJson(stats);
   json["departmentFigures"] = departmentFigures(stats, app.workstation().state().postPermissions);
@@ -105,8 +109,8 @@ Json encodePostChoice(const PostSummary& post) {
 // form shows them.
 Json encodeAccount(const Json& account) {
   const std::string displayName = textOrEmpty(account, "displayName");
-  const AccountNames names =
-      accountNames(textOrEmpty(account, "firstName"), textOrEmpty(account, "lastName"), displayName);
+  const AccountNames names = accountNames(textOrEmpty(account, "firstName"),
+                                          textOrEmpty(account, "lastName"), displayName);
   return Json{{"firstName", names.firstName},
               {"lastName", names.lastName},
               {"email", textOrEmpty(account, "email")},
@@ -196,7 +200,8 @@ void addSessionMethods(RpcBinder& binder, Application& app) {
     return appState(app);
   });
   binder.add("session.login", [&app](const Json& params) {
-    const LoginFormFields form{.email = textParam(params, "identifier"), .password = textParam(params, "password")};
+    const LoginFormFields form{.email = textParam(params, "identifier"),
+                               .password = textParam(params, "password")};
     refuseWith(signInError(form), "invalid_form");
     app.workstation().loginWeb(form.email, form.password);
     return appState(app);
@@ -217,7 +222,8 @@ void addSessionMethods(RpcBinder& binder, Application& app) {
   });
   binder.add("session.resetPassword", [&app](const Json& params) {
     const PasswordResetFields form{textParam(params, "email"), textParam(params, "code"),
-                                   textParam(params, "password"), textParam(params, "confirmation")};
+                                   textParam(params, "password"),
+                                   textParam(params, "confirmation")};
     refuseWith(passwordResetError(form), "invalid_form");
     app.workstation().resetWebPassword(form.email, form.code, form.newPassword);
     return Json::object();
@@ -232,12 +238,13 @@ void addAccountMethods(RpcBinder& binder, Application& app) {
   binder.add("account.get",
              [&app](const Json&) { return encodeAccount(app.session().getAccount()); });
   binder.add("account.update", [&app](const Json& params) {
-    const AccountFormFields form{textParam(params, "firstName"), textParam(params, "lastName"),
-                                 textParam(params, "email"), textParam(params, "currentPassword"),
-                                 textParam(params, "newPassword", ""), textParam(params, "confirmation", "")};
+    const AccountFormFields form{
+        textParam(params, "firstName"),       textParam(params, "lastName"),
+        textParam(params, "email"),           textParam(params, "currentPassword"),
+        textParam(params, "newPassword", ""), textParam(params, "confirmation", "")};
     refuseWith(accountFormError(form), "invalid_form");
-    const AccountChange change{form.firstName, form.lastName, trimmed(form.email), form.currentPassword,
-                               form.newPassword};
+    const AccountChange change{form.firstName, form.lastName, trimmed(form.email),
+                               form.currentPassword, form.newPassword};
     return encodeAccount(app.session().updateAccount(change));
   });
 }
@@ -257,12 +264,36 @@ void addSchoolMethods(RpcBinder& binder, Application& app) {
     workstation.openRemoteSchool(schoolChoice(workstation, textParam(params, "schoolId")));
     return appState(app);
   });
+  // "Récupérer depuis le service", offered when the local database is damaged.
+  binder.add("schools.recover", [&app](const Json& params) {
+    Workstation& workstation = app.workstation();
+    const Json choice = schoolChoice(workstation, textParam(params, "schoolId"));
+    const DamagedCopy copy = recoverSchoolFromService(
+        {app.session(), app.workspace(), app.offlineStates(), workstation}, choice);
+    Json kinds = Json::array();
+    for (const UnsentKindCount& kind : copy.kinds()) {
+      kinds.push_back({{"kind", kind.kind}, {"count", kind.count}});
+    }
+    Json answer = appState(app);
+    answer["recovery"] = {{"keptFile", copy.keptFile.string()},
+                          {"reportFile", copy.reportFile.string()},
+                          {"changesReadable", copy.changesReadable},
+                          {"unsentCount", copy.unsent.size()},
+                          {"kinds", std::move(kinds)}};
+    return answer;
+  });
 }
 
 void addPostMethods(RpcBinder& binder, Application& app) {
   binder.add("posts.choices", [&app](const Json&) {
-    return Json{{"posts", listOf(orderForPostChoice(app.workstation().refreshPostChoices()),
-                                 encodePostChoice)}};
+    const std::vector<PostSummary> posts =
+        orderForPostChoice(app.workstation().refreshPostChoices());
+    // Only the post whose session was locked here is preselected, and only while it is listed.
+    const std::string locked = app.workstation().preselectedPostId();
+    const bool listed = std::any_of(posts.begin(), posts.end(),
+                                    [&](const PostSummary& post) { return post.id == locked; });
+    return Json{{"posts", listOf(posts, encodePostChoice)},
+                {"preselectedId", listed && !locked.empty() ? Json(locked) : Json(nullptr)}};
   });
   binder.add("posts.sections", [&app](const Json&) {
     Json sections = Json::array();
@@ -352,7 +383,8 @@ void addRouteMethods(RpcBinder& binder, Application& app) {
   // Where a path would lead, without changing anything (menus ask this for their entries).
   binder.add("routes.guard", [&app](const Json& params) {
     const std::string path = textParam(params, "path");
-    const GuardState state = guardState(app.workstation().state(), app.workContext().isHolidayContext());
+    const GuardState state =
+        guardState(app.workstation().state(), app.workContext().isHolidayContext());
     return Json{{"redirect", optionalText(guardRedirect(path, state))}};
   });
   // The router's question before a navigation: as routes.guard, except that opening a

@@ -261,6 +261,13 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
            "templateRoleId": "role-administration"}})",
            422, R"({"/error/message": "Un rôle porte déjà ce nom."})"},
 
+          // No second post while the Direction opens without a code.
+          {R"({"method": "posts.save", "params": {"label": "Secrétariat", "holderName": "Koffi ADJOVI",
+           "roleId": "role-administration", "receiptPrintLimit": 2, "pin": "2468"}})",
+           422, R"({"/error/code": "direction_pin_missing"})"},
+          {R"({"method": "posts.save", "params": {"id": "${direction}", "label": "Direction initiale",
+           "holderName": "Aïcha HOUNKPÈ", "roleId": "role-direction", "pin": "2580"}})",
+           200, "{}"},
           {R"({"method": "posts.save", "params": {"label": "Secrétariat", "holderName": "Koffi ADJOVI",
            "roleId": "role-administration", "receiptPrintLimit": 2, "pin": "2468"}})",
            200, "{}", R"({"secretariat": "/result/postId"})"},
@@ -273,6 +280,9 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
            R"({"/result/sync/pending": 0, "/result/sync/state": "synced",
            "/result/sync/label": "Synchronisé"})"},
           {R"({"method": "posts.lock"})", 200, R"({"/result/workstation/postRole": ""})"},
+          // The post that was locked is the only one preselected.
+          {R"({"method": "posts.choices"})", 200,
+           R"({"/result/posts/0/id": "${direction}", "/result/preselectedId": "${direction}"})"},
           {R"({"method": "posts.select", "params": {"roleKey": "administration",
            "postId": "${secretariat}", "pin": "1357"}})",
            422, R"({"/error": {"message": "Code d’accès incorrect.", "code": "invalid_pin",
@@ -286,6 +296,11 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
            R"({"/result/redirect": "/app/administration"})"},
           {R"({"method": "routes.canOpen", "params": {"path": "/app/administration"}})", 200,
            R"({"/result/allowed": true})"},
+          // Recovering from the service is for a damaged database only; this one stays open.
+          {R"({"method": "schools.recover", "params": {"schoolId": "${school}"}})", 422,
+           R"({"/error/code": "storage_not_damaged"})"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/workstation/postRole": "administration"})"},
       });
 
   // Opening the school was passed on to the interface as the core's two notifications.
@@ -302,61 +317,65 @@ TEST_F(RpcConversationTest, DirectionFoundsASchoolThenASecretariatPostOpensWithI
 }
 
 TEST_F(RpcConversationTest, WorkContextFollowsTheSwitcherAndTheHolidayScreens) {
-  converse(binder_,
-           {
-               {R"({"method": "session.register", "params": {"firstName": "Aïcha",
+  converse(binder_, {
+                        {R"({"method": "session.register", "params": {"firstName": "Aïcha",
                 "lastName": "HOUNKPÈ", "email": "contexte@ecole.bj", "password": "motdepasse-sûr",
                 "confirmation": "motdepasse-sûr"}})",
-                200, "{}"},
-               {R"({"method": "schools.create", "params": {"name": "EPP Akpakpa",
-                "city": "Cotonou", "country": "Bénin"}})", 200, "{}",
-                R"({"school": "/result/schoolId"})"},
-               {R"({"method": "schools.open", "params": {"schoolId": "${school}"}})", 200,
-                R"({"/result/workContext": null})"},
-               {R"({"method": "posts.choices"})", 200, "{}", R"({"direction": "/result/posts/0/id"})"},
-               {R"({"method": "posts.select", "params": {"roleKey": "direction",
+                         200, "{}"},
+                        {R"({"method": "schools.create", "params": {"name": "EPP Akpakpa",
+                "city": "Cotonou", "country": "Bénin"}})",
+                         200, "{}", R"({"school": "/result/schoolId"})"},
+                        {R"({"method": "schools.open", "params": {"schoolId": "${school}"}})", 200,
+                         R"({"/result/workContext": null})"},
+                        {R"({"method": "posts.choices"})", 200, "{}",
+                         R"({"direction": "/result/posts/0/id"})"},
+                        {R"({"method": "posts.select", "params": {"roleKey": "direction",
                 "postId": "${direction}", "pin": ""}})",
-                200, R"({"/result/workstation/postRole": "direction"})"},
-           });
+                         200, R"({"/result/workstation/postRole": "direction"})"},
+                    });
 
   WorkspaceStore& store = application_->workspace();
   store.upsert("school_year", "y-old", {{"name", "2025 – 2026"}, {"status", "closed"}});
   store.upsert("school_year", "y-now", {{"name", "2026 – 2027"}, {"status", "active"}});
-  store.upsert("holiday_session", "s-1", {{"name", "Vacances 2027"}, {"startsOn", "2027-07-01"}, {"status", "open"}});
-  store.upsert("holiday_class", "c-1", {{"sessionId", "s-1"}, {"name", "CM2 Renforcement"}, {"amount", 15000}});
+  store.upsert("holiday_session", "s-1",
+               {{"name", "Vacances 2027"}, {"startsOn", "2027-07-01"}, {"status", "open"}});
+  store.upsert("holiday_class", "c-1",
+               {{"sessionId", "s-1"}, {"name", "CM2 Renforcement"}, {"amount", 15000}});
 
-  converse(binder_,
-           {
-               {R"({"method": "app.state"})", 200,
-                R"({"/result/workContext/kind": "school_year", "/result/workContext/id": "y-now"})"},
-               {R"({"method": "context.get"})", 200,
-                R"({"/result/options/0/description": "Année disponible · consultation",
+  converse(
+      binder_,
+      {
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/workContext/kind": "school_year", "/result/workContext/id": "y-now"})"},
+          {R"({"method": "context.get"})", 200,
+           R"({"/result/options/0/description": "Année disponible · consultation",
                 "/result/options/1/description": "Année active par défaut",
                 "/result/options/2/kind": "holiday_session", "/result/activeYearId": "y-now"})"},
-               {R"({"method": "search.global", "params": {"query": "cm2"}})", 200, R"({"/result/results": []})"},
-               // Menus ask without moving; the router's navigation to a holiday screen moves.
-               {R"({"method": "routes.guard", "params": {"path": "/app/holiday/finance"}})", 200,
-                R"({"/result/redirect": null})"},
-               {R"({"method": "app.state"})", 200, R"({"/result/workContext/kind": "school_year"})"},
-               {R"({"method": "routes.navigate", "params": {"path": "/app/holiday/finance"}})", 200,
-                R"({"/result/redirect": null})"},
-               {R"({"method": "app.state"})", 200,
-                R"({"/result/workContext/kind": "holiday_session", "/result/workContext/id": "s-1"})"},
-               {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
-                R"({"/result/redirect": "/app/holiday/finance"})"},
-               {R"({"method": "search.global", "params": {"query": "cm2"}})", 200,
-                R"({"/result/results/0/section": "Classes de la session",
+          {R"({"method": "search.global", "params": {"query": "cm2"}})", 200,
+           R"({"/result/results": []})"},
+          // Menus ask without moving; the router's navigation to a holiday screen moves.
+          {R"({"method": "routes.guard", "params": {"path": "/app/holiday/finance"}})", 200,
+           R"({"/result/redirect": null})"},
+          {R"({"method": "app.state"})", 200, R"({"/result/workContext/kind": "school_year"})"},
+          {R"({"method": "routes.navigate", "params": {"path": "/app/holiday/finance"}})", 200,
+           R"({"/result/redirect": null})"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/workContext/kind": "holiday_session", "/result/workContext/id": "s-1"})"},
+          {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
+           R"({"/result/redirect": "/app/holiday/finance"})"},
+          {R"({"method": "search.global", "params": {"query": "cm2"}})", 200,
+           R"({"/result/results/0/section": "Classes de la session",
                 "/result/results/0/to": "/app/holiday/classes/c-1"})"},
-               // Back to a year: the closed one, for consultation.
-               {R"({"method": "context.select", "params": {"kind": "school_year", "id": "y-old"}})", 200,
-                R"({"/result/current/id": "y-old", "/result/current/writable": false,
+          // Back to a year: the closed one, for consultation.
+          {R"({"method": "context.select", "params": {"kind": "school_year", "id": "y-old"}})", 200,
+           R"({"/result/current/id": "y-old", "/result/current/writable": false,
                 "/result/contextYearId": "y-old",
                 "/result/options/0/description": "Année ouverte · consultation"})"},
-               {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
-                R"({"/result/redirect": null})"},
-               {R"({"method": "context.select", "params": {"kind": "holiday_session", "id": "y-old"}})", 422,
-                R"({"/error/message": "Contexte de travail introuvable."})"},
-           });
+          {R"({"method": "routes.navigate", "params": {"path": "/app/finance"}})", 200,
+           R"({"/result/redirect": null})"},
+          {R"({"method": "context.select", "params": {"kind": "holiday_session", "id": "y-old"}})",
+           422, R"({"/error/message": "Contexte de travail introuvable."})"},
+      });
 }
 
 TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
@@ -373,14 +392,32 @@ TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
           {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
            "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "", "country": "Bénin"}}})",
            422, R"({"/error/message": "La ville est obligatoire."})"},
+          {R"({"method": "onboarding.check", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"}}})",
+           200, R"({"/result/hasContent": true})"},
+          // The access step: the Direction's code, typed twice, is required.
           {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
            "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"}}})",
+           422, R"({"/error/message": "Choisissez le code d’accès de la Direction."})"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"},
+           "directionPin": "2580", "directionPinConfirmation": "2589"}})",
+           422, R"({"/error/message": "Les deux codes ne correspondent pas."})"},
+          {R"({"method": "schools.refresh"})", 200, R"({"/result/workstation/schools": []})"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire", "Secondaire général"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"},
+           "directionPin": "2580", "directionPinConfirmation": "2580"}})",
            200, "{}", R"({"school": "/result/schoolId"})"},
           {R"({"method": "onboarding.draft"})", 200, R"({"/result/hasContent": false})"},
-          {R"({"method": "posts.choices"})", 200, R"({"/result/posts/0/label": "Direction"})",
+          // Nothing is preselected on a first visit; the Direction's post asks for its code.
+          {R"({"method": "posts.choices"})", 200,
+           R"({"/result/posts/0/label": "Direction", "/result/posts/0/has_pin": 1, "/result/preselectedId": null})",
            R"({"direction": "/result/posts/0/id"})"},
           {R"({"method": "posts.select", "params": {"roleKey": "direction", "postId": "${direction}", "pin": ""}})",
-           200, R"({"/result/context/year/name": "2026 – 2027", "/result/context/period/name": "Premier trimestre"})"},
+           422, R"({"/error/message": "Code d’accès incorrect."})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "direction", "postId": "${direction}", "pin": "2580"}})",
+           200,
+           R"({"/result/context/year/name": "2026 – 2027", "/result/context/period/name": "Premier trimestre"})"},
           {R"({"method": "settings.school"})", 200,
            R"({"/result/school/name": "CS Les Palmiers", "/result/school/kind": "secondary",
            "/result/sections/0/name": "Primaire", "/result/sections/1/name": "Secondaire général"})",
@@ -390,7 +427,8 @@ TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
              {"id": "${primary}", "name": "Primaire", "sector": "general", "type_keys": ["primary"], "version": 1},
              {"id": "${secondary}", "name": "Secondaire général", "sector": "general", "type_keys": ["secondary"], "version": 1},
              {"id": "", "name": "Maternelle", "sector": "preschool", "type_keys": ["preschool"], "version": 0}]}})",
-           200, R"({"/result/message": "Configuration enregistrée et journalisée.", "/result/sections/2/name": "Maternelle",
+           200,
+           R"({"/result/message": "Configuration enregistrée et journalisée.", "/result/sections/2/name": "Maternelle",
            "/result/school/kind": "mixed"})"},
           {R"({"method": "grading.sections"})", 200,
            R"({"/result/sections/2/name": "Maternelle", "/result/sections/2/periods/0/name": "Période 1"})"},
@@ -402,14 +440,16 @@ TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
              {"name": "Deuxième trimestre", "position": 2, "startsOn": "2028-01-05", "endsOn": "2028-03-31", "status": "draft"},
              {"name": "Troisième trimestre", "position": 3, "startsOn": "2028-04-01", "endsOn": "2028-06-30", "status": "draft"}]}}})",
            200, "{}", R"({"next": "/result/yearId"})"},
-          {R"({"method": "years.setStatus", "params": {"yearId": "${next}", "status": "active"}})", 200, "{}"},
+          {R"({"method": "years.setStatus", "params": {"yearId": "${next}", "status": "active"}})",
+           200, "{}"},
           {R"({"method": "app.state"})", 200,
            R"({"/result/workContext/label": "2027 – 2028", "/result/context/year/status": "active"})"},
           {R"({"method": "years.list"})", 200,
            R"({"/result/years/0/name": "2027 – 2028", "/result/years/1/status": "closed"})"},
           {R"({"method": "years.workspace", "params": {"yearId": "${next}"}})", 200, "{}"},
           {R"({"method": "sync.synchronize"})", 200, "{}"},
-          {R"({"method": "app.state"})", 200, R"({"/result/sync/pending": 0, "/result/sync/state": "synced"})"},
+          {R"({"method": "app.state"})", 200,
+           R"({"/result/sync/pending": 0, "/result/sync/state": "synced"})"},
       });
 
   // Every section of the new year got its periods: three trimesters for the primary and the
@@ -417,7 +457,8 @@ TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
   const Json page = binder_.call(R"({"method": "years.list"})").body;
   const std::string nextYear = page["result"]["years"][0]["id"];
   const Json workspace =
-      binder_.call(Json{{"method", "years.workspace"}, {"params", {{"yearId", nextYear}}}}.dump()).body;
+      binder_.call(Json{{"method", "years.workspace"}, {"params", {{"yearId", nextYear}}}}.dump())
+          .body;
   EXPECT_EQ(workspace["result"]["periods"].size(), 9u) << workspace.dump();
 }
 

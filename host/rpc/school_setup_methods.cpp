@@ -28,9 +28,10 @@ namespace {
 
 // The choices of the onboarding form.
 constexpr const char* kYearChoices[] = {"2026 – 2027", "2025 – 2026"};
-constexpr const char* kCountries[] = {"Bénin",  "Burkina Faso", "Cap-Vert", "Cameroun", "Côte d’Ivoire", "Gambie",
-                                      "Ghana",  "Guinée",       "Guinée-Bissau", "Liberia", "Mali", "Niger",
-                                      "Nigeria", "Sénégal",     "Sierra Leone",  "Togo"};
+constexpr const char* kCountries[] = {"Bénin",         "Burkina Faso", "Cap-Vert",     "Cameroun",
+                                      "Côte d’Ivoire", "Gambie",       "Ghana",        "Guinée",
+                                      "Guinée-Bissau", "Liberia",      "Mali",         "Niger",
+                                      "Nigeria",       "Sénégal",      "Sierra Leone", "Togo"};
 
 std::string openSchoolId(Application& app) {
   const WorkspacePtr workspace = app.workspace().workspace();
@@ -51,7 +52,9 @@ Json schoolSettings(Application& app) {
   }
   Json types = Json::array();
   for (const SectionType& type : sectionTypes()) {
-    types.push_back({{"key", std::string(type.key)}, {"label", std::string(type.label)}, {"sector", std::string(type.sector)}});
+    types.push_back({{"key", std::string(type.key)},
+                     {"label", std::string(type.label)},
+                     {"sector", std::string(type.sector)}});
   }
   return Json{{"school", readSchoolSettings(view, schoolId)},
               {"sections", listSections(view, schoolId)},
@@ -88,7 +91,8 @@ Json gradingSections(Application& app) {
   }
   Json answer{{"sections", std::move(sections)}, {"yearName", yearName}};
   // A school without sections edits the rules that apply to it all.
-  if (answer["sections"].empty()) answer["defaultProfile"] = toJson(resolveGradingProfile(view, schoolId, ""));
+  if (answer["sections"].empty())
+    answer["defaultProfile"] = toJson(resolveGradingProfile(view, schoolId, ""));
   return answer;
 }
 
@@ -116,7 +120,8 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
     return draftAnswer(draft);
   });
   binder.add("onboarding.toggleType", [&app](const Json& params) {
-    const OnboardingDraft draft = toggleSchoolType(loadOnboardingDraft(app.localValues()), textParam(params, "label"));
+    const OnboardingDraft draft =
+        toggleSchoolType(loadOnboardingDraft(app.localValues()), textParam(params, "label"));
     saveOnboardingDraft(app.localValues(), draft);
     return draftAnswer(draft);
   });
@@ -124,15 +129,27 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
     clearOnboardingDraft(app.localValues());
     return draftAnswer(OnboardingDraft{});
   });
+  // The school step's "Continuer": the draft kept, and its first missing field refused before
+  // the access step is shown.
+  binder.add("onboarding.check", [&app](const Json& params) {
+    const OnboardingDraft draft = onboardingDraftFromJson(objectParam(params, "draft"));
+    saveOnboardingDraft(app.localValues(), draft);
+    if (auto error = validateOnboardingDraft(draft)) throw UserError(*error, "invalid_form");
+    return draftAnswer(draft);
+  });
   binder.add("onboarding.create", [&app](const Json& params) {
     const OnboardingDraft draft = onboardingDraftFromJson(objectParam(params, "draft"));
     saveOnboardingDraft(app.localValues(), draft);  // kept until the school exists
     if (auto error = validateOnboardingDraft(draft)) throw UserError(*error, "invalid_form");
-    const OnboardingInput input{.schoolName = draft.schoolName,
-                                .schoolTypes = draft.schoolTypes,
-                                .year = draft.year,
-                                .city = draft.city,
-                                .country = draft.country};
+    // The Direction's code is never part of the draft: it is not kept on this device.
+    const OnboardingInput input{
+        .schoolName = draft.schoolName,
+        .schoolTypes = draft.schoolTypes,
+        .year = draft.year,
+        .city = draft.city,
+        .country = draft.country,
+        .directionPin = textParam(params, "directionPin", ""),
+        .directionPinConfirmation = textParam(params, "directionPinConfirmation", "")};
     return Json{{"schoolId", app.workstation().createSchoolFromOnboarding(input)}};
   });
 }
@@ -140,8 +157,9 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
 void addConfigurationMethods(RpcBinder& binder, Application& app) {
   binder.add("settings.school", [&app](const Json&) { return schoolSettings(app); });
   binder.add("settings.saveSchool", [&app](const Json& params) {
-    saveSchoolConfiguration(app.workspace(), app.session().activePost(), objectParam(params, "form"),
-                            objectListParam(params, "sections"), app.random());
+    saveSchoolConfiguration(app.workspace(), app.session().activePost(),
+                            objectParam(params, "form"), objectListParam(params, "sections"),
+                            app.random());
     Json answer = schoolSettings(app);
     answer["message"] = "Configuration enregistrée et journalisée.";
     return answer;
@@ -155,45 +173,50 @@ void addConfigurationMethods(RpcBinder& binder, Application& app) {
                             .absentPolicy = textParam(rules, "absentPolicy"),
                             .roundingMode = textParam(rules, "roundingMode"),
                             .decimalPlaces = formNumber(rules, "decimalPlaces")};
-    const std::string profileId = saveGradingRules(app.workspace(), app.session().activePost(), app.random(),
-                                                   textParam(params, "profileId", ""), openSchoolId(app), form);
+    const std::string profileId =
+        saveGradingRules(app.workspace(), app.session().activePost(), app.random(),
+                         textParam(params, "profileId", ""), openSchoolId(app), form);
     return Json{{"profileId", profileId}};
   });
   binder.add("grading.evaluationTypes", [&app](const Json& params) {
     const SchoolContext context = app.workContext().schoolContext();
     Json types = Json::array();
-    for (const EvaluationTypeRow& row :
-         listEvaluationTypes(app.workspace().readView(), openSchoolId(app), context.year ? context.year->id : "",
-                             textParam(params, "profileId", ""))) {
+    for (const EvaluationTypeRow& row : listEvaluationTypes(
+             app.workspace().readView(), openSchoolId(app), context.year ? context.year->id : "",
+             textParam(params, "profileId", ""))) {
       types.push_back(toJson(row));
     }
     return Json{{"types", std::move(types)}};
   });
   binder.add("grading.saveEvaluationType", [&app](const Json& params) {
     const Json& form = objectParam(params, "form");
-    const EvaluationTypeForm type{.id = textParam(form, "id", ""),
-                                  .gradingProfileId = textParam(form, "gradingProfileId", ""),
-                                  .name = textParam(form, "name"),
-                                  .code = textParam(form, "code"),
-                                  .weight = form.contains("weight") ? formNumber(form, "weight") : 1,
-                                  .position = form.contains("position") ? formNumber(form, "position") : 1,
-                                  .status = textParam(form, "status", "active")};
-    return Json{{"typeId", saveEvaluationType(app.workspace(), app.session().activePost(), app.random(),
-                                              openSchoolId(app), type)}};
+    const EvaluationTypeForm type{
+        .id = textParam(form, "id", ""),
+        .gradingProfileId = textParam(form, "gradingProfileId", ""),
+        .name = textParam(form, "name"),
+        .code = textParam(form, "code"),
+        .weight = form.contains("weight") ? formNumber(form, "weight") : 1,
+        .position = form.contains("position") ? formNumber(form, "position") : 1,
+        .status = textParam(form, "status", "active")};
+    return Json{{"typeId", saveEvaluationType(app.workspace(), app.session().activePost(),
+                                              app.random(), openSchoolId(app), type)}};
   });
 }
 
 void addYearMethods(RpcBinder& binder, Application& app) {
   binder.add("years.list", [&app](const Json&) {
     Json years = Json::array();
-    for (const SchoolYearRow& row : listRemoteSchoolYears(app.workspace().readView(), openSchoolId(app))) {
+    for (const SchoolYearRow& row :
+         listRemoteSchoolYears(app.workspace().readView(), openSchoolId(app))) {
       years.push_back(toJson(row));
     }
     return Json{{"years", std::move(years)}};
   });
   binder.add("years.workspace", [&app](const Json& params) {
-    const auto page = getRemoteYearWorkspace(app.workspace().readView(), openSchoolId(app), textParam(params, "yearId"));
-    if (!page) throw UserError("Cette année scolaire n’existe pas dans l’école active.", "not_found");
+    const auto page = getRemoteYearWorkspace(app.workspace().readView(), openSchoolId(app),
+                                             textParam(params, "yearId"));
+    if (!page)
+      throw UserError("Cette année scolaire n’existe pas dans l’école active.", "not_found");
     return toJson(*page);
   });
   binder.add("years.newForm", [&app](const Json&) {
@@ -205,20 +228,24 @@ void addYearMethods(RpcBinder& binder, Application& app) {
   binder.add("years.removeFormPeriod", [](const Json& params) {
     const int64_t index = integerParam(params, "index");
     if (index < 0) throw InvalidParams{"Paramètre « index » invalide."};
-    return toJson(withoutPeriod(yearFormFromJson(objectParam(params, "form")), static_cast<size_t>(index)));
+    return toJson(
+        withoutPeriod(yearFormFromJson(objectParam(params, "form")), static_cast<size_t>(index)));
   });
   binder.add("years.create", [&app](const Json& params) {
     return Json{{"yearId", createRemoteSchoolYear(app.workspace(), app.session().activePost(),
-                                                  yearFormFromJson(objectParam(params, "form")), app.random())}};
+                                                  yearFormFromJson(objectParam(params, "form")),
+                                                  app.random())}};
   });
   binder.add("years.update", [&app](const Json& params) {
     updateRemoteSchoolYear(app.workspace(), app.session().activePost(), textParam(params, "yearId"),
-                           textParam(params, "name"), textParam(params, "startsOn"), textParam(params, "endsOn"));
+                           textParam(params, "name"), textParam(params, "startsOn"),
+                           textParam(params, "endsOn"));
     return Json::object();
   });
   binder.add("years.savePeriod", [&app](const Json& params) {
-    return Json{{"periodId", saveRemotePeriod(app.workspace(), app.session().activePost(),
-                                              periodFormFromJson(objectParam(params, "form")), app.random())}};
+    return Json{{"periodId",
+                 saveRemotePeriod(app.workspace(), app.session().activePost(),
+                                  periodFormFromJson(objectParam(params, "form")), app.random())}};
   });
   // An activated year becomes the one the screens show.
   binder.add("years.setStatus", [&app](const Json& params) {

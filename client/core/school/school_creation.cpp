@@ -5,6 +5,7 @@
 #include "grading/education_presets.h"
 #include "school/school_types.h"
 #include "school/year_calendar.h"
+#include "session/pin_hash.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -22,11 +23,23 @@ std::optional<std::string> foundingInputError(const OnboardingInput& input) {
   if (std::find(input.roles.begin(), input.roles.end(), "direction") == input.roles.end()) {
     return "Le poste Direction est obligatoire.";
   }
+  if (!input.directionPin.empty() || !input.directionPinConfirmation.empty()) {
+    return directionCodeError(input.directionPin, input.directionPinConfirmation);
+  }
   return std::nullopt;
 }
 
-std::vector<RecordChange> planFoundingBatch(const std::string& schoolId, const OnboardingInput& input,
-                                            int currentYear, RandomSource& random) {
+std::optional<std::string> directionCodeError(const std::string& pin,
+                                              const std::string& confirmation) {
+  if (pin.empty()) return "Choisissez le code d’accès de la Direction.";
+  if (!isValidPin(pin)) return "Le code doit contenir entre 4 et 8 chiffres.";
+  if (confirmation != pin) return "Les deux codes ne correspondent pas.";
+  return std::nullopt;
+}
+
+std::vector<RecordChange> planFoundingBatch(const std::string& schoolId,
+                                            const OnboardingInput& input, int currentYear,
+                                            RandomSource& random) {
   if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
   std::vector<EducationPreset> presets;
   for (const std::string& key : presetKeysForSchoolTypes(input.schoolTypes)) {
@@ -64,9 +77,10 @@ std::vector<RecordChange> planFoundingBatch(const std::string& schoolId, const O
 
   for (size_t index = 0; index < presets.size(); ++index) {
     const EducationPreset& preset = presets[index];
-    SectionSeed seed{.schoolId = schoolId, .position = static_cast<int>(index) + 1, .schoolYearId = yearId};
-    for (const DateRange& period :
-         splitIntoPeriods(dates.startsOn, dates.endsOn, static_cast<int>(preset.periodNames.size()))) {
+    SectionSeed seed{
+        .schoolId = schoolId, .position = static_cast<int>(index) + 1, .schoolYearId = yearId};
+    for (const DateRange& period : splitIntoPeriods(dates.startsOn, dates.endsOn,
+                                                    static_cast<int>(preset.periodNames.size()))) {
       seed.periodDates.push_back({period.startsOn, period.endsOn});
     }
     SeededSection section = planSectionSeed(preset, seed, random);
@@ -76,13 +90,13 @@ std::vector<RecordChange> planFoundingBatch(const std::string& schoolId, const O
   for (const std::string& role : input.roles) {
     if (role != "direction") continue;  // the onboarding founds the Direction's post only
     const std::string postId = newUuid(random);
-    batch.push_back({"post_account", postId, "upsert",
-                     Json{{"id", postId},
-                          {"schoolId", schoolId},
-                          {"roleId", "role-direction"},
-                          {"roleKey", "direction"},
-                          {"label", "Direction"},
-                          {"status", "active"}}});
+    Json post{{"id", postId},           {"schoolId", schoolId}, {"roleId", "role-direction"},
+              {"roleKey", "direction"}, {"label", "Direction"}, {"status", "active"}};
+    if (!input.directionPin.empty()) {
+      post["pinHash"] = hashPin(input.directionPin, random);
+      post["hasPin"] = true;
+    }
+    batch.push_back({"post_account", postId, "upsert", std::move(post)});
   }
   return batch;
 }

@@ -62,7 +62,7 @@ CREATE TABLE IF NOT EXISTS failures (
 
 }  // namespace
 
-AccountDatabase::OwnershipLock::OwnershipLock(const std::filesystem::path& file) {
+AccountFileLock::AccountFileLock(const std::filesystem::path& file) {
   const std::string lockPath = file.string() + ".lock";
   fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) throw UserError(sqlite::kUnavailable, "storage_unavailable");
@@ -72,7 +72,7 @@ AccountDatabase::OwnershipLock::OwnershipLock(const std::filesystem::path& file)
   }
 }
 
-AccountDatabase::OwnershipLock::~OwnershipLock() {
+AccountFileLock::~AccountFileLock() {
   ::close(fd_);
 }
 

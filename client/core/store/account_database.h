@@ -19,6 +19,20 @@
 
 namespace vantrel {
 
+// The claim of one process on an account's database: an exclusive lock on "<file>.lock",
+// held for the life of this object and released by the system if the process dies. Raises
+// UserError(kOtherWindow, "storage_busy") when another process holds it.
+class AccountFileLock {
+ public:
+  explicit AccountFileLock(const std::filesystem::path& file);
+  ~AccountFileLock();
+  AccountFileLock(const AccountFileLock&) = delete;
+  AccountFileLock& operator=(const AccountFileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 class AccountDatabase {
  public:
   // Opens or creates the database file. Raises the store's UserErrors (unavailable, other
@@ -34,19 +48,7 @@ class AccountDatabase {
   static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void checkpointLoop();
 
-  // Held for the life of this object; released by the system if the process dies.
-  class OwnershipLock {
-   public:
-    explicit OwnershipLock(const std::filesystem::path& file);
-    ~OwnershipLock();
-    OwnershipLock(const OwnershipLock&) = delete;
-    OwnershipLock& operator=(const OwnershipLock&) = delete;
-
-   private:
-    int fd_;
-  };
-
-  OwnershipLock ownership_;
+  AccountFileLock ownership_;
   sqlite::Database db_;
   std::mutex mutex_;
 

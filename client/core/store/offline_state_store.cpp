@@ -1,6 +1,7 @@
 #include "store/offline_state_store.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <unordered_map>
@@ -180,6 +181,52 @@ OfflineStateStore::Account& OfflineStateStore::account(const std::string& accoun
     slot = std::move(account);
   }
   return *slot;
+}
+
+DamagedCopy OfflineStateStore::setAsideDamaged(const std::string& accountId) {
+  namespace fs = std::filesystem;
+  const fs::path file = databasePath(accountId);
+  if (!fs::exists(file) || !isDamagedDatabase(file)) {
+    throw UserError(kNotDamaged, "storage_not_damaged");
+  }
+  {
+    std::lock_guard lock(accountsMutex_);
+    accounts_.erase(accountId);  // closes this store's connection and lets go of the file
+  }
+  const AccountFileLock claim(file);
+
+  const std::string setAsideAt = isoNow(clock_);
+  std::string stamp;  // "20260314-101500" from "2026-03-14T10:15:00.000Z"
+  for (char c : setAsideAt.substr(0, 19)) {
+    if (c == 'T')
+      stamp += '-';
+    else if (c != '-' && c != ':')
+      stamp += c;
+  }
+  const std::string base = accountFileStem(accountId) + "-endommage-" + stamp;
+  fs::path kept = folder_ / (base + ".sqlite");
+  for (int n = 2; fs::exists(kept) || fs::exists(kept.string() + "-wal"); ++n) {
+    kept = folder_ / (base + "-" + std::to_string(n) + ".sqlite");
+  }
+  try {
+    for (const char* suffix : {"-wal", "-shm", ""}) {
+      const fs::path from = file.string() + suffix;
+      if (fs::exists(from)) fs::rename(from, kept.string() + suffix);
+    }
+  } catch (const fs::filesystem_error&) {
+    throw UserError("Le fichier de données locales endommagé n’a pas pu être mis de côté.",
+                    "storage_unavailable");
+  }
+
+  DamagedCopy copy = readUnsentChanges(kept);
+  copy.keptFile = kept;
+  fs::path report = kept;
+  report.replace_extension(".txt");
+  std::ofstream out(report, std::ios::binary | std::ios::trunc);
+  out << unsentChangesReport(copy, setAsideAt);
+  out.close();
+  if (out) copy.reportFile = report;
+  return copy;
 }
 
 std::optional<OfflineState> OfflineStateStore::read(const std::string& accountId,

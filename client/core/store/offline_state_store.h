@@ -20,6 +20,7 @@
 #include <string>
 
 #include "records/offline_state.h"
+#include "store/damaged_copy.h"
 #include "support/clock.h"
 #include "support/json.h"
 
@@ -49,6 +50,17 @@ class OfflineStateStore {
   std::optional<Json> readLegacySnapshot(const std::string& accountId, const std::string& schoolId);
 
   std::filesystem::path databasePath(const std::string& accountId) const;
+
+  // Sets the account's damaged database aside, so that its schools can be opened afresh from
+  // the service: checks that the file is damaged (isDamagedDatabase; a sound file is left
+  // alone: UserError "storage_not_damaged"), closes this store's connection to it, renames it
+  // beside itself as "<name>-endommage-<UTC time>.sqlite" (its -wal and -shm first, so that
+  // no log is ever left beside a new database), reads its unsent changes read-only and
+  // writes their list next to it ("….txt"). Nothing is deleted. The next read or write of
+  // the account starts a new database.
+  // The caller makes sure that nothing else uses the account meanwhile (no school open).
+  // Raises the store's UserErrors (another window holds the file, unavailable folder).
+  DamagedCopy setAsideDamaged(const std::string& accountId);
 
   // Rows inserted, updated or deleted by the last successful write.
   int64_t rowsWrittenByLastWriteForTest() const { return lastWriteRows_; }

@@ -333,5 +333,127 @@ TEST(LegacyMigration, ReadsTheOlderSnapshotTableFirst) {
   EXPECT_EQ(state->cursor, 12);
 }
 
+// The number of a leaf page of the records table, well inside it (pages count from 1).
+int64_t recordsLeafPage(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                     "ORDER BY pageno LIMIT 1 OFFSET 20",
+                     -1, &query, nullptr);
+  const int64_t page = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : 0;
+  sqlite3_finalize(query);
+  sqlite3_close_v2(db);
+  if (page == 0) throw std::runtime_error("no records page to damage");
+  return page;
+}
+
+// Overwrites one page (counted from 1) of a database file in place.
+void overwritePage(const fs::path& file, int64_t page) {
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  const std::string garbage(4096, '\x5a');
+  out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+std::string textOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(OfflineStateStore, ADamagedFileIsSetAsideWithTheListOfItsUnsentChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    bool readable;
+    std::string kinds;  // "kind:count …" of what could be read
+  };
+  const std::vector<Case> cases = {
+      // A page of the records table: the outbox, on pages of its own, still reads.
+      {"records page", [](const fs::path& file) { overwritePage(file, recordsLeafPage(file)); },
+       true, "student (modification):2 payment.record (commande):1 student (suppression):1 "},
+      {"header", [](const fs::path& file) { overwritePage(file, 1); }, false, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempFolder folder;
+    ManualClockForTest clock(1773483300000);  // 2026-03-14T10:15:00Z
+    fs::path file;
+    {
+      OfflineStateStore store(folder.path(), clock);
+      OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
+      std::vector<RecordPtr> records;
+      for (int i = 0; i < 2000; ++i) {
+        records.push_back(makeRecord(
+            record("student", "s-" + std::to_string(i), {{"fullName", std::string(200, 'x')}})));
+      }
+      state.records = RecordSet::from(records);
+      store.write(state);
+      OutboxEntry removal = *mutation("m-3", "s-3", Json::object());
+      removal.operation = "delete";
+      OutboxEntry command;
+      command.mutationId = "m-4";
+      command.commandType = "payment.record";
+      command.aggregateId = "pay-1";
+      state.outbox = {mutation("m-1", "s-1", {{"fullName", "A"}}),
+                      mutation("m-2", "s-2", {{"fullName", "B"}}), makeEntry(removal),
+                      makeEntry(command)};
+      store.write(state);
+      file = store.databasePath("account-1");
+    }
+    test.damage(file);
+    const std::string damaged = fileBytes(file);
+
+    OfflineStateStore store(folder.path(), clock);
+    try {
+      store.read("account-1", "school-1");
+      FAIL() << "a damaged file must not read as a state";
+    } catch (const UserError& error) {
+      ASSERT_EQ(error.code(), "storage_corrupt");
+    }
+    const DamagedCopy copy = store.setAsideDamaged("account-1");
+    EXPECT_EQ(copy.keptFile.filename(), "account-account-1-endommage-20260314-101500.sqlite");
+    EXPECT_EQ(fileBytes(copy.keptFile), damaged) << "the kept copy must be the damaged file";
+    EXPECT_EQ(copy.changesReadable, test.readable);
+    std::string kinds;
+    for (const UnsentKindCount& kind : copy.kinds()) {
+      kinds += kind.kind + ":" + std::to_string(kind.count) + " ";
+    }
+    EXPECT_EQ(kinds, test.kinds);
+    const std::string report = textOf(copy.reportFile);
+    EXPECT_EQ(copy.reportFile.filename(), "account-account-1-endommage-20260314-101500.txt");
+    EXPECT_NE(report.find(copy.keptFile.string()), std::string::npos) << report;
+    EXPECT_NE(report.find(test.readable ? "Opérations non envoyées au service : 4"
+                                        : "n’ont pas pu être lues"),
+              std::string::npos)
+        << report;
+
+    // The account starts afresh; the kept copy stays as it was.
+    EXPECT_FALSE(store.read("account-1", "school-1").has_value());
+    store.write(newOfflineState("account-1", "school-1", {}, clock));
+    EXPECT_TRUE(store.read("account-1", "school-1").has_value());
+    EXPECT_EQ(fileBytes(copy.keptFile), damaged);
+  }
+}
+
+TEST(OfflineStateStore, ASoundFileIsNeverSetAside) {
+  TempFolder folder;
+  SystemClock clock;
+  OfflineStateStore store(folder.path(), clock);
+  store.write(sampleState(clock));
+  try {
+    store.setAsideDamaged("account-1");
+    FAIL() << "a sound file must stay where it is";
+  } catch (const UserError& error) {
+    EXPECT_EQ(error.code(), "storage_not_damaged");
+  }
+  ASSERT_TRUE(store.read("account-1", "school-1").has_value());
+  EXPECT_EQ(store.read("account-1", "school-1")->cursor, 7);
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    EXPECT_EQ(entry.path().filename().string().find("endommage"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

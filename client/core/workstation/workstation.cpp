@@ -184,6 +184,8 @@ void Workstation::logoutWeb() {
   postAccounts_.clear();
   postAccountLabel_.clear();
   deviceAssignmentPostId_.clear();
+  lockedSchoolId_.clear();
+  lockedPostId_.clear();
 }
 
 Json Workstation::refreshRemoteSchools() {
@@ -197,8 +199,7 @@ Json Workstation::refreshRemoteSchools() {
 
 std::string Workstation::createSchool(const std::string& name, const std::string& city,
                                       const std::string& country) {
-  const Json answer =
-      dependencies_.session.authenticatedClient().createSchool(name, city, country);
+  const Json answer = dependencies_.session.authenticatedClient().createSchool(name, city, country);
   const std::string schoolId =
       answer.contains("school") ? fieldText(answer["school"], {"schoolId"}) : std::string();
   if (schoolId.empty()) {
@@ -212,11 +213,16 @@ std::string Workstation::createSchool(const std::string& name, const std::string
 
 std::string Workstation::createSchoolFromOnboarding(const OnboardingInput& input) {
   if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
+  // The onboarding never founds a school whose Direction post opens without a code.
+  if (auto error = directionCodeError(input.directionPin, input.directionPinConfirmation)) {
+    throw UserError(*error, "invalid_form");
+  }
   const auto context = dependencies_.session.activePost();
   if (!boundSchoolId().empty() && !(context && context->roleKey == kDirectionRoleKey)) {
-    throw UserError("Cet appareil est verrouillé sur son école. Libérez d’abord son affectation depuis la "
-                    "Direction.",
-                    "device_locked");
+    throw UserError(
+        "Cet appareil est verrouillé sur son école. Libérez d’abord son affectation depuis la "
+        "Direction.",
+        "device_locked");
   }
   // Checked before the service creates anything, so that a refused form leaves no school.
   if (presetKeysForSchoolTypes(input.schoolTypes).empty()) {
@@ -224,8 +230,8 @@ std::string Workstation::createSchoolFromOnboarding(const OnboardingInput& input
   }
   const std::string schoolId =
       createSchool(trimmed(input.schoolName), trimmed(input.city), trimmed(input.country));
-  dependencies_.workspace.mutate(
-      planFoundingBatch(schoolId, input, utcYear(dependencies_.clock.nowMillis()), dependencies_.random));
+  dependencies_.workspace.mutate(planFoundingBatch(
+      schoolId, input, utcYear(dependencies_.clock.nowMillis()), dependencies_.random));
 
   refreshRemoteSchools();
   const WorkstationState current = state();
@@ -245,9 +251,10 @@ WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {
   const std::string bound = boundSchoolId();
   const std::string chosenId = fieldText(choice, {"schoolId", "legacySchoolId"});
   if (!bound.empty() && bound != chosenId && !direction) {
-    throw UserError("Cet appareil est verrouillé sur son école. La Direction doit d’abord le "
-                    "libérer.",
-                    "device_locked");
+    throw UserError(
+        "Cet appareil est verrouillé sur son école. La Direction doit d’abord le "
+        "libérer.",
+        "device_locked");
   }
   const SchoolPreparationCalls calls{
       .migrate =
@@ -256,8 +263,8 @@ WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {
           },
       .listSchools = [this] { return dependencies_.session.listSchools(); },
   };
-  const std::string schoolId = prepareSchool(choice, calls, dependencies_.clock,
-                                             dependencies_.preparationWaiter);
+  const std::string schoolId =
+      prepareSchool(choice, calls, dependencies_.clock, dependencies_.preparationWaiter);
   if (!bound.empty() && bound != schoolId && !direction) {
     throw UserError("L’école préparée ne correspond pas à l’affectation de cet appareil.",
                     "device_locked");
@@ -271,19 +278,18 @@ WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {
       workspace->records.ofType(kPostRecordType).empty()) {
     const std::string postId = newUuid(dependencies_.random);
     const SystemRole* role = systemRoleByKey(kDirectionRoleKey);
-    workspace = dependencies_.workspace.upsert(
-        std::string(kPostRecordType), postId,
-        Json{{"id", postId},
-             {"schoolId", schoolId},
-             {"roleId", role->id},
-             {"roleKey", role->key},
-             {"label", "Direction initiale"},
-             {"holderName", nullptr},
-             {"status", kPostActive},
-             {"sectionIds", Json::array()},
-             {"pinHash", nullptr},
-             {"assignedDeviceIds", Json::array()},
-             {"provisionedFromLegacyImport", true}});
+    workspace = dependencies_.workspace.upsert(std::string(kPostRecordType), postId,
+                                               Json{{"id", postId},
+                                                    {"schoolId", schoolId},
+                                                    {"roleId", role->id},
+                                                    {"roleKey", role->key},
+                                                    {"label", "Direction initiale"},
+                                                    {"holderName", nullptr},
+                                                    {"status", kPostActive},
+                                                    {"sectionIds", Json::array()},
+                                                    {"pinHash", nullptr},
+                                                    {"assignedDeviceIds", Json::array()},
+                                                    {"provisionedFromLegacyImport", true}});
   }
   reloadPostLists();
   resolveDevicePostAssignment();
@@ -336,6 +342,12 @@ void Workstation::clearPostRole() {
 
 void Workstation::lockPostSession() {
   const WorkspacePtr workspace = dependencies_.workspace.workspace();
+  if (const auto context = dependencies_.session.activePost();
+      workspace && context && !context->postId.empty()) {
+    std::lock_guard lock(mutex_);
+    lockedSchoolId_ = workspace->schoolId;
+    lockedPostId_ = context->postId;
+  }
   if (workspace && dependencies_.workspace.online()) {
     // Once the post is locked the service takes nothing more from this session: what it
     // changed is sent first, or the next post could not open until it was.
@@ -348,6 +360,13 @@ void Workstation::lockPostSession() {
     }
   }
   clearPostRole();
+}
+
+std::string Workstation::preselectedPostId() const {
+  const WorkspacePtr workspace = dependencies_.workspace.workspace();
+  std::lock_guard lock(mutex_);
+  if (!workspace || workspace->schoolId != lockedSchoolId_) return "";
+  return lockedPostId_;
 }
 
 void Workstation::refreshActivePostAuthorization() {
@@ -363,10 +382,9 @@ void Workstation::refreshActivePostAuthorization() {
       if (candidate.id == context->postId) post = candidate;
     }
   }
-  const bool knownRole = post && std::any_of(schoolRoles.begin(), schoolRoles.end(),
-                                             [&](const SchoolRole& role) {
-                                               return role.key == post->roleKey;
-                                             });
+  const bool knownRole =
+      post && std::any_of(schoolRoles.begin(), schoolRoles.end(),
+                          [&](const SchoolRole& role) { return role.key == post->roleKey; });
   if (!post || post->status != kPostActive || !knownRole) {
     clearPostRole();
     return;
@@ -403,15 +421,23 @@ std::string Workstation::savePost(const PostForm& form) {
   const std::string schoolId = openSchoolId();
   const RecordSet records = schoolRecords();
   Json existing = Json::object();
+  bool isNew = true;
   if (!form.id.empty()) {
     if (RecordPtr current = records.find(kPostRecordType, form.id);
         current && !current->isTombstone()) {
       existing = current->parsedData();
+      isNew = false;
     }
   }
-  const SavedPost saved =
-      buildSavedPost(form, existing, schoolId, rolesOfSchool(records, schoolId),
-                     dependencies_.session.activePost(), dependencies_.random);
+  const SavedPost saved = buildSavedPost(form, existing, schoolId, rolesOfSchool(records, schoolId),
+                                         dependencies_.session.activePost(), dependencies_.random);
+  std::vector<Json> otherPosts;
+  for (const RecordPtr& post : records.ofType(kPostRecordType)) {
+    if (!post->isTombstone() && post->entityId() != saved.entityId) {
+      otherPosts.push_back(post->parsedData());
+    }
+  }
+  refuseWhileDirectionHasNoCode(saved, isNew, otherPosts);
   dependencies_.workspace.upsert(std::string(kPostRecordType), saved.entityId, saved.data);
   reloadPostLists();
   return saved.entityId;
@@ -448,9 +474,9 @@ void Workstation::saveRolePermissions(const std::string& roleId,
 std::string Workstation::createCustomRole(const std::string& label,
                                           const std::string& templateRoleId) {
   const std::string schoolId = openSchoolId();
-  const RoleRecordChange change = customRoleChange(
-      dependencies_.session.activePost(), rolesOfSchool(schoolRecords(), schoolId), schoolId,
-      label, templateRoleId, dependencies_.random);
+  const RoleRecordChange change =
+      customRoleChange(dependencies_.session.activePost(), rolesOfSchool(schoolRecords(), schoolId),
+                       schoolId, label, templateRoleId, dependencies_.random);
   dependencies_.workspace.upsert("role_permissions", change.entityId, change.data);
   return change.entityId;
 }

@@ -47,7 +47,7 @@ struct WorkstationState {
   std::string postRole;  // role key of the active post, "" when none
   std::string postAccountId;
   std::string postAccountLabel;
-  std::string postRoleLabel;  // post label, else role label, else "Poste à choisir"
+  std::string postRoleLabel;                 // post label, else role label, else "Poste à choisir"
   std::vector<std::string> postPermissions;  // allowedPermissions: empty without a post
   std::vector<std::string> postSectionIds;   // empty: all sections
   std::string deviceAssignmentPostId;
@@ -93,8 +93,9 @@ class Workstation {
   // Creates a school at the service, opens it from its bootstrap and returns its identifier.
   std::string createSchool(const std::string& name, const std::string& city,
                            const std::string& country);
-  // Founds a school from the onboarding form: checks the form (and that a device bound to its
-  // school is in the Direction's hands), creates the school on the service, writes its
+  // Founds a school from the onboarding form: checks the form, the Direction's access code
+  // (required: see directionCodeError) and that a device bound to its school is in the
+  // Direction's hands, creates the school on the service, writes its
   // founding batch, opens it from the account's list and clears the onboarding draft. Answers
   // the new school's id; the post screen comes next.
   std::string createSchoolFromOnboarding(const OnboardingInput& input);
@@ -111,8 +112,13 @@ class Workstation {
   // Forgets the active post (switching post): the post screen follows.
   void clearPostRole();
   // Locks the post at the service when online (after sending what is pending) and forgets
-  // it in every case; a failure of the service is raised after the post is forgotten.
+  // it in every case; a failure of the service is raised after the post is forgotten. The
+  // post screen then preselects that post, and only it.
   void lockPostSession();
+  // The post the post screen preselects: the one whose session was locked on this device
+  // while the open school stayed open, else "" (nothing is preselected: a post other than the
+  // one that was locked, the Direction's first of all, must be chosen on purpose).
+  std::string preselectedPostId() const;
   // Re-reads the device's assigned post and binding from the open school's records.
   void resolveDevicePostAssignment();
   // Binds the device to a school ("" unbinds).
@@ -147,8 +153,7 @@ class Workstation {
   static ActivePostContext contextFor(const std::string& schoolId, const PostSummary& post,
                                       const std::vector<SchoolRole>& roles);
   // Activates a post at the service (or, without the service, the last verified post).
-  void activatePost(const std::string& schoolId, const std::string& postId,
-                    const std::string& pin);
+  void activatePost(const std::string& schoolId, const std::string& postId, const std::string& pin);
   void activateOffline(const std::string& schoolId, const std::string& postId,
                        const std::string& pin);
   void activateOnline(const std::string& schoolId, const std::string& postId,
@@ -173,6 +178,9 @@ class Workstation {
   std::vector<PostSummary> postAccounts_;
   std::string postAccountLabel_;
   std::string deviceAssignmentPostId_;
+  // The post locked last and its school, for preselectedPostId().
+  std::string lockedSchoolId_;
+  std::string lockedPostId_;
 };
 
 }  // namespace vantrel

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPassword = "motdepasse-sûr";
+const std::string kDirectionPin = "2580";
 
 // The machine's clock, moved forward on demand (the service keeps the real time).
 class ShiftedClock final : public Clock {
@@ -123,13 +124,20 @@ std::string messageOf(Call call) {
 class WorkstationTest : public ::testing::Test {
  protected:
   // Signs up the Direction's account on `device`, founds a school and opens it with its
-  // "Direction initiale" post active.
+  // "Direction initiale" post active, protected by kDirectionPin (no other post may be created
+  // before).
   std::string foundSchool(Device& device) {
     device.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
     const std::string schoolId =
         device.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
     device.workstation.openRemoteSchool(choiceOf(device, schoolId));
-    device.workstation.selectPostRole("direction", device.postId("Direction initiale"), "");
+    const std::string direction = device.postId("Direction initiale");
+    device.workstation.selectPostRole("direction", direction, "");
+    device.workstation.savePost({.id = direction,
+                                 .label = "Direction initiale",
+                                 .holderName = "Aïcha HOUNKPÈ",
+                                 .roleId = "role-direction",
+                                 .pin = kDirectionPin});
     return schoolId;
   }
 
@@ -318,7 +326,7 @@ TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffl
   // Back online, the Direction's post frees the device from its school.
   device.transport.offline = false;
   device.store.setOnline(true);
-  ws.selectPostRole("direction", direction, "");
+  ws.selectPostRole("direction", direction, kDirectionPin);
   EXPECT_EQ(ws.state().deviceAssignmentSchoolId, "");
   EXPECT_FALSE(ws.state().isDeviceSchoolLocked);
 }

@@ -1,0 +1,163 @@
+// The Direction's access code: asked for when a school is founded, required before a school
+// gets a second post, and a locked session that leads back to the post choice with nothing
+// preselected but the post that was locked. Against the real service on loopback.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "api/test_support.h"
+#include "posts/post_editing.h"
+#include "school/school_creation.h"
+#include "workstation/device_for_test.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPassword = "motdepasse-sûr";
+
+class DirectionCodeTest : public ::testing::Test {
+ protected:
+  fs::path folder(const std::string& name) {
+    fs::path path = fs::temp_directory_path() /
+                    ("vantrel-direction-code-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(path);
+    folders_.push_back(path);
+    return path;
+  }
+  ~DirectionCodeTest() override {
+    for (const fs::path& path : folders_) fs::remove_all(path);
+  }
+
+  static PostForm secretariat(const std::string& pin) {
+    return {.label = "Secrétariat",
+            .holderName = "Mme ADJOVI",
+            .roleId = "role-administration",
+            .pin = pin};
+  }
+  static PostForm direction(const std::string& id, const std::string& pin, bool keep) {
+    return {.id = id,
+            .label = "Direction initiale",
+            .holderName = "Aïcha HOUNKPÈ",
+            .roleId = "role-direction",
+            .pin = pin,
+            .keepCurrentPin = keep};
+  }
+
+  LoopbackServiceForTest service_;
+  std::vector<fs::path> folders_;
+};
+
+TEST_F(DirectionCodeTest, TheOnboardingFoundsTheDirectionWithItsCode) {
+  DeviceForTest device(service_.baseUrl(), folder("onboarding"));
+  Workstation& ws = device.workstation;
+  ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  OnboardingInput input{.schoolName = "CS Les Palmiers",
+                        .schoolTypes = {"Primaire"},
+                        .year = "2026 – 2027",
+                        .city = "Cotonou",
+                        .country = "Bénin"};
+  const struct {
+    const char* pin;
+    const char* confirmation;
+    const char* message;
+  } refusals[] = {
+      {"", "", "Choisissez le code d’accès de la Direction."},
+      {"", "2580", "Choisissez le code d’accès de la Direction."},
+      {"25a0", "25a0", "Le code doit contenir entre 4 et 8 chiffres."},
+      {"123456789", "123456789", "Le code doit contenir entre 4 et 8 chiffres."},
+      {"2580", "2581", "Les deux codes ne correspondent pas."},
+  };
+  for (const auto& refusal : refusals) {
+    input.directionPin = refusal.pin;
+    input.directionPinConfirmation = refusal.confirmation;
+    EXPECT_EQ(messageOf([&] { ws.createSchoolFromOnboarding(input); }), refusal.message)
+        << refusal.pin << " / " << refusal.confirmation;
+  }
+  EXPECT_TRUE(ws.refreshRemoteSchools().empty()) << "a refused form creates no school";
+
+  input.directionPin = input.directionPinConfirmation = "2580";
+  ws.createSchoolFromOnboarding(input);
+  const std::vector<PostSummary> posts = ws.refreshPostChoices();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].label, "Direction");
+  EXPECT_TRUE(posts[0].hasPin);
+  EXPECT_EQ(ws.preselectedPostId(), "") << "nothing is preselected before a lock";
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", posts[0].id, ""); }),
+            "Code d’accès incorrect.");
+  ws.selectPostRole("direction", posts[0].id, "2580");
+  EXPECT_EQ(ws.state().postRole, "direction");
+}
+
+TEST_F(DirectionCodeTest, NoSecondPostWhileTheDirectionHasNoCode) {
+  DeviceForTest device(service_.baseUrl(), folder("posts"));
+  Workstation& ws = device.workstation;
+  ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  const std::string schoolId = ws.createSchool("EPP Akpakpa", "Cotonou", "Bénin");
+  ws.openRemoteSchool(device.choiceOf(schoolId));  // a school without posts: no code at all
+  const std::string directionId = device.postId("Direction initiale");
+  ws.selectPostRole("direction", directionId, "");
+
+  EXPECT_EQ(messageOf([&] { ws.savePost(secretariat("4821")); }), kDirectionCodeFirst);
+  EXPECT_EQ(ws.postSummaries(false).size(), 1u) << "a refused post is not written";
+
+  ws.savePost(direction(directionId, "2580", false));  // alone, it may be saved either way
+  const std::string secretariatId = ws.savePost(secretariat("4821"));
+  EXPECT_EQ(messageOf([&] { ws.savePost(direction(directionId, "", false)); }),
+            kDirectionKeepsCode);
+  ws.savePost(direction(directionId, "", true));  // "Conserver le code actuel"
+  PostForm locked = secretariat("");
+  locked.id = secretariatId;
+  locked.status = "locked";
+  ws.savePost(locked);
+
+  // The code reached the service: the Direction's post asks for it there.
+  device.store.flushPending();
+  ws.lockPostSession();
+  EXPECT_EQ(ws.preselectedPostId(), directionId) << "the post that was locked, and only it";
+  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", directionId, ""); }),
+            "Code d’accès incorrect.");
+  ws.selectPostRole("direction", directionId, "2580");
+}
+
+TEST(DirectionCodeRule, AppliesToNewPostsAndToTheDirectionsOwn) {
+  const Json noCode{{"roleKey", "direction"}, {"status", "active"}};
+  const Json withCode{{"roleKey", "direction"}, {"status", "active"}, {"hasPin", true}};
+  const Json newCode{{"roleId", "role-direction"}, {"status", "active"}, {"pinHash", "pbkdf2…"}};
+  const Json office{{"roleKey", "administration"}, {"status", "active"}};
+  const Json archivedOffice{{"roleKey", "administration"}, {"status", "archived"}};
+  const Json lockedNoCode{{"roleKey", "direction"}, {"status", "locked"}};
+  const struct {
+    const char* name;
+    Json saved;
+    bool isNew;
+    std::vector<Json> others;
+    const char* refusal;  // nullptr: saved
+  } cases[] = {
+      {"new post, Direction without code", office, true, {noCode}, kDirectionCodeFirst},
+      {"new post, Direction with code", office, true, {withCode}, nullptr},
+      {"new post, Direction's new code not yet sent", office, true, {newCode}, nullptr},
+      {"new post, the Direction locked", office, true, {lockedNoCode}, nullptr},
+      {"edit of another post", office, false, {noCode}, nullptr},
+      {"Direction loses its code", noCode, false, {office}, kDirectionKeepsCode},
+      {"Direction alone without code", noCode, false, {}, nullptr},
+      {"Direction without code beside an archived post", noCode, false, {archivedOffice}, nullptr},
+      {"new Direction post without code", noCode, true, {withCode}, kDirectionKeepsCode},
+      {"Direction with code beside one without", withCode, false, {noCode}, kDirectionCodeFirst},
+  };
+  for (const auto& test : cases) {
+    const SavedPost saved{"p-1", test.saved};
+    std::string message;
+    try {
+      refuseWhileDirectionHasNoCode(saved, test.isNew, test.others);
+    } catch (const UserError& error) {
+      message = error.what();
+      EXPECT_EQ(error.code(), "direction_pin_missing") << test.name;
+    }
+    EXPECT_EQ(message, test.refusal ? test.refusal : "") << test.name;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

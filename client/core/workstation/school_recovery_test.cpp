@@ -1,0 +1,133 @@
+// "Récupérer depuis le service": a device whose database was damaged while changes waited in
+// its outbox sets the file aside with the list of those changes, and opens its school afresh
+// from the real service on loopback; offline, it changes nothing.
+
+#include "workstation/school_recovery.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "api/test_support.h"
+#include "workstation/device_for_test.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The number of a leaf page of the records table, well inside it (pages count from 1).
+int64_t recordsLeafPage(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                     "ORDER BY pageno LIMIT 1 OFFSET 20",
+                     -1, &query, nullptr);
+  const int64_t page = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : 0;
+  sqlite3_finalize(query);
+  sqlite3_close_v2(db);
+  if (page == 0) throw std::runtime_error("no records page to damage");
+  return page;
+}
+
+TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) {
+  LoopbackServiceForTest service;
+  const fs::path folder =
+      fs::temp_directory_path() / ("vantrel-recovery-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  std::string schoolId;
+  fs::path file;
+  {
+    DeviceForTest device(service.baseUrl(), folder);
+    Workstation& ws = device.workstation;
+    ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
+    schoolId = ws.createSchool("CS Les Palmiers", "Cotonou", "Bénin");
+    ws.openRemoteSchool(device.choiceOf(schoolId));
+    ws.selectPostRole("direction", device.postId("Direction initiale"), "");
+    // A thousand classes sent, so that the records table has pages to damage.
+    std::vector<RecordChange> classes;
+    for (int i = 0; i < 1000; ++i) {
+      classes.push_back(
+          {"class",
+           "class-" + std::to_string(i),
+           "upsert",
+           {{"name", "Classe " + std::to_string(i)}, {"note", std::string(300, 'x')}}});
+    }
+    device.store.mutate(classes);
+    device.store.flushPending();
+    // Cut off: two changes wait in the outbox.
+    device.transport.offline = true;
+    device.store.setOnline(false);
+    device.store.upsert("subject", "subject-maths", {{"name", "Mathématiques"}});
+    device.store.remove("class", "class-1");
+    ASSERT_EQ(device.store.counters().pending, 2);
+    file = device.offline.databasePath(device.session.accountId());
+  }
+  ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+  {  // a page of the classes damaged
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(recordsLeafPage(file) - 1) * 4096);
+    const std::string garbage(4096, '\x5a');
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  const std::string damaged = bytesOf(file);
+
+  DeviceForTest device(service.baseUrl(), folder);
+  Workstation& ws = device.workstation;
+  ASSERT_TRUE(ws.loadRemoteWeb());
+  const Json choice = device.choiceOf(schoolId);
+  try {
+    ws.openRemoteSchool(choice);
+    FAIL() << "a damaged database must not open";
+  } catch (const UserError& error) {
+    EXPECT_EQ(error.code(), "storage_corrupt") << error.what();
+  }
+  const SchoolRecoveryParts parts{device.session, device.store, device.offline, ws};
+
+  // Offline: refused, and nothing moved.
+  device.transport.offline = true;
+  EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }), kRecoveryNeedsConnection);
+  device.store.setOnline(false);
+  EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }), kRecoveryNeedsConnection);
+  EXPECT_EQ(bytesOf(file), damaged);
+
+  device.transport.offline = false;
+  device.store.setOnline(true);
+  const DamagedCopy copy = recoverSchoolFromService(parts, choice);
+  EXPECT_EQ(bytesOf(copy.keptFile), damaged) << "the damaged file is kept as it was";
+  EXPECT_EQ(copy.keptFile.parent_path(), folder);
+  EXPECT_TRUE(copy.changesReadable);
+  ASSERT_EQ(copy.unsent.size(), 2u);
+  EXPECT_EQ(copy.unsent[0].kind, "subject (modification)");
+  EXPECT_EQ(copy.unsent[1].kind, "class (suppression)");
+  EXPECT_EQ(copy.unsent[1].entityId, "class-1");
+  EXPECT_NE(bytesOf(copy.reportFile).find("Opérations non envoyées au service : 2"),
+            std::string::npos);
+
+  // The school is open again from the service: what was sent is there, the rest is not.
+  EXPECT_EQ(ws.state().activeSchoolId, schoolId);
+  ws.refreshPostChoices();
+  ws.selectPostRole("direction", device.postId("Direction initiale"), "");
+  EXPECT_EQ(device.store.records("class").size(), 1000u);
+  EXPECT_EQ(device.store.record("subject", "subject-maths"), nullptr);
+  EXPECT_EQ(device.store.counters().pending, 0);
+
+  // A database that is sound is never set aside, and the open school stays open.
+  EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }),
+            "Le fichier de données locales n’est pas endommagé : rien n’a été déplacé.");
+  EXPECT_EQ(ws.state().activeSchoolId, schoolId);
+  EXPECT_EQ(ws.state().postRole, "direction");
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vantrel
