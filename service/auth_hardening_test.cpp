@@ -216,9 +216,10 @@ TEST_P(AuthHardeningTest, ResetRequestsAndTheirMessagesAreLimited) {
 TEST_P(AuthHardeningTest, ForgotAnswersInTheSameTimeForKnownAndUnknownAddresses) {
   registerAccount("compta@ecole.bj");
   // The fastest of a few calls each, interleaved: what the address costs, without the noise.
+  // Three calls: as many messages as an account may be sent in an hour.
   using Clock = std::chrono::steady_clock;
   double known = 1e9, unknown = 1e9;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     for (const bool exists : {true, false}) {
       const auto start = Clock::now();
       ASSERT_EQ(post("/auth/password/forgot",

@@ -60,7 +60,8 @@ class Service {
   // Answers at once and the same whether or not the account exists: the code is made and
   // sent on the background worker. ApiError 429 after too many requests from the address.
   Json requestPasswordReset(const Json& body, const std::string& clientAddress = "");
-  // ApiError 429 after too many wrong codes for the address, whatever codes were asked for.
+  // ApiError 429 after too many wrong codes for the e-mail address, whatever codes were asked
+  // for.
   Json resetPassword(const Json& body);
   // Returns once the reset messages asked for so far are sent or filed.
   void waitForResetMailForTest() { resetWorker_.waitUntilIdleForTest(); }
