@@ -150,6 +150,7 @@ class WorkstationTest : public ::testing::Test {
 
   // The 6-digit code of the last reset message the service left in its outbox folder.
   std::string lastResetCode() {
+    service_.service().waitForResetMailForTest();  // the message is written in the background
     std::string code;
     for (const auto& file : fs::directory_iterator(service_.dataFolder() / "outbox")) {
       std::ifstream in(file.path());
