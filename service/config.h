@@ -21,7 +21,9 @@ struct Config {
   int passwordIterations = 600000;
   int64_t accessTokenSeconds = 15 * 60;
   int64_t refreshTokenSeconds = 30 * 24 * 3600;
-  size_t maxBodyBytes = 32u << 20;
+  // The largest request body, a push's (a batch of records); every other route takes a few
+  // kilobytes.
+  size_t maxBodyBytes = 8u << 20;
   // The HMAC key of access tokens; empty: read from (or created in) jwt-signing.key in dataDir.
   std::string signingKeyFile;
   // Where password-reset codes are sent; with no URL they are written into outbox/ of

@@ -2,10 +2,13 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "api_error.h"
+#include "http/guarded_server.h"
+#include "support/json_parse.h"
 
 namespace vantrel::service {
 namespace {
@@ -46,9 +49,13 @@ void sendError(httplib::Response& response, const ApiError& error) {
            Json{{"message", error.what()}, {"code", error.code()}, {"details", error.details()}});
 }
 
+// Bodies of the routes that are not a push: sign-in, account and post forms.
+constexpr size_t kFormBodyBytes = 16u << 10;
+constexpr size_t kPostBodyBytes = 4u << 10;
+
 Json bodyOf(const httplib::Request& request) {
   if (request.body.empty()) return Json::object();
-  Json body = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  Json body = parseJsonWithin(request.body);
   if (!body.is_object())
     throw ApiError(400, "invalid_json", "Requête illisible : le corps doit être un objet JSON.");
   return body;
@@ -80,18 +87,50 @@ int64_t integerParam(const httplib::Request& request, const char* name, int64_t 
   return value;
 }
 
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The media type of a Content-Type value, without its parameters, in lower case.
+std::string mediaType(const std::string& header) {
+  std::string type = lowerCase(header.substr(0, header.find(';')));
+  const size_t first = type.find_first_not_of(" \t");
+  const size_t last = type.find_last_not_of(" \t");
+  return first == std::string::npos ? "" : type.substr(first, last - first + 1);
+}
+
+bool isLoopback(const std::string& host) {
+  return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
+// The host and port of an http(s) address, "host[:port]", in lower case; empty when it has none.
+std::string authorityOf(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return "";
+  const size_t end = url.find_first_of("/?#", start + 3);
+  std::string authority = url.substr(start + 3, end == std::string::npos ? end : end - start - 3);
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  return lowerCase(authority);
+}
+
 thread_local std::chrono::steady_clock::time_point requestStart;
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service, std::function<void(const std::string&)> log)
-    : service_(service), log_(std::move(log)), server_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(Service& service, std::function<void(const std::string&)> log,
+                       ConnectionLimits limits)
+    : service_(service), log_(std::move(log)), server_(std::make_unique<GuardedServer>(limits)) {
   server_->set_tcp_nodelay(true);
-  server_->set_payload_max_length(service_.config().maxBodyBytes);
-  server_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  server_->set_payload_max_length(std::max(service_.config().maxBodyBytes, kFormBodyBytes));
+  server_->set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        requestStart = std::chrono::steady_clock::now();
+        if (!refuseBeforeBody(request, response))
+          return httplib::Server::HandlerResponse::Unhandled;
+        // The body, if any, is left unread: the connection cannot carry another request.
+        GuardedServer::closeAfterAnswer();
+        return httplib::Server::HandlerResponse::Handled;
+      });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     if (!log_) return;
     const double ms =
@@ -104,7 +143,9 @@ HttpServer::HttpServer(Service& service, std::function<void(const std::string&)>
   });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    if (response.status == 404) {
+    if (GuardedServer::bodyExceeded()) {
+      sendError(response, ApiError(413, "payload_too_large", "Requête trop volumineuse."));
+    } else if (response.status == 404) {
       sendError(response, ApiError(404, "not_found", "Adresse inconnue du service."));
     } else if (response.status == 413) {
       sendError(response, ApiError(413, "payload_too_large", "Requête trop volumineuse."));
@@ -130,8 +171,79 @@ HttpServer::HttpServer(Service& service, std::function<void(const std::string&)>
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& host, int port) {
-  if (port == 0) return server_->bind_to_any_port(host);
-  return server_->bind_to_port(host, port) ? port : -1;
+  const int bound =
+      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  if (bound > 0 && isLoopback(lowerCase(host))) {
+    const std::string suffix = ":" + std::to_string(bound);
+    allowedHosts_ = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+    if (host != "127.0.0.1" && host != "localhost" && host != "::1")
+      allowedHosts_.push_back(host + suffix);
+    // Behind a reverse proxy on this machine, requests name the public address.
+    if (const std::string authority = authorityOf(service_.config().publicUrl);
+        !authority.empty()) {
+      allowedHosts_.push_back(authority);
+      if (authority.back() != ']' && authority.find(':') != std::string::npos)
+        allowedHosts_.push_back(authority.substr(0, authority.rfind(':')));
+    }
+  }
+  return bound;
+}
+
+// Refusals made from the request's head alone, before any of its body is read. Returns true
+// with the refusal in `response`, or false to let the request through with its body allowed.
+bool HttpServer::refuseBeforeBody(const httplib::Request& request,
+                                  httplib::Response& response) const {
+  try {
+    if (!allowedHosts_.empty()) {
+      const std::string host = lowerCase(request.get_header_value("Host"));
+      if (request.get_header_value_count("Host") != 1 ||
+          std::find(allowedHosts_.begin(), allowedHosts_.end(), host) == allowedHosts_.end())
+        throw ApiError(403, "host_refused",
+                       "Requête refusée : ce service ne répond qu’à son adresse locale.");
+    }
+    const bool withBody = request.method == "POST" || request.method == "PATCH";
+    const bool push =
+        request.method == "POST" && request.path == std::string(kPrefix) + "/sync/push";
+    size_t limit = 0;
+    if (push) {
+      limit = service_.config().maxBodyBytes;
+    } else if (withBody) {
+      const bool postRoute =
+          request.path.rfind(std::string(kPrefix) + "/schools/", 0) == 0 &&
+          (endsWith(request.path, "/posts/lock") || endsWith(request.path, "/activate"));
+      limit = postRoute ? kPostBodyBytes : kFormBodyBytes;
+    }
+    const bool chunked = request.has_header("Transfer-Encoding");
+    if (request.has_header("Content-Length")) {
+      const std::string text = request.get_header_value("Content-Length");
+      char* end = nullptr;
+      const unsigned long long length = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || request.get_header_value_count("Content-Length") != 1 ||
+          chunked)
+        throw ApiError(400, "invalid_request", "Requête invalide : longueur du corps illisible.");
+      if (length > limit) throw ApiError(413, "payload_too_large", "Requête trop volumineuse.");
+    } else if (chunked && limit == 0) {
+      throw ApiError(413, "payload_too_large", "Requête trop volumineuse.");
+    }
+    // Decompressing would let a few kilobytes become gigabytes.
+    const std::string encoding = lowerCase(request.get_header_value("Content-Encoding"));
+    if (!encoding.empty() && encoding != "identity")
+      throw ApiError(415, "unsupported_media_type",
+                     "Requête refusée : le corps ne doit pas être compressé.");
+    // A web page can send text/plain or a form without asking first; application/json needs
+    // a preflight, which this service never grants.
+    if (withBody && mediaType(request.get_header_value("Content-Type")) != "application/json")
+      throw ApiError(415, "unsupported_media_type",
+                     "Requête refusée : le corps doit être du JSON (application/json).");
+    // A push may be large: it is read only for a signed-in caller.
+    if (push) service_.authenticate(bearerOf(request));
+    // Chunked bodies are counted as sent, their framing with them.
+    GuardedServer::allowBody(chunked ? limit + limit / 8 + 1024 : limit);
+    return false;
+  } catch (const ApiError& error) {
+    sendError(response, error);
+    return true;
+  }
 }
 
 void HttpServer::serve() {
