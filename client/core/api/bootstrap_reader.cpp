@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/json_reading.h"
+#include "support/json_parse.h"
 #include "support/user_error.h"
 
 namespace vantrel {
@@ -18,11 +19,9 @@ namespace {
 }
 
 // Raised inside the scanner for a value it hands to nlohmann instead: an object with a key
-// twice (an ordered_json keeps the first place and the last value) or nesting deeper than the
-// recursive writer goes. Both are rare enough that a parse of that one value costs nothing.
+// twice (an ordered_json keeps the first place and the last value). Rare enough that a parse
+// of that one value costs nothing.
 struct NeedsParsedValue {};
-
-constexpr int kMaxNesting = 128;
 
 // Bytes that stand for themselves inside a JSON string and in its compact form.
 constexpr std::array<bool, 256> kPlainInString = [] {
@@ -202,6 +201,7 @@ class AnswerScanner {
       ++at_;
       return;
     }
+    ++depth_;
     for (;;) {
       if (peekValue() != '"') brokenAnswer();
       key_.clear();
@@ -210,9 +210,10 @@ class AnswerScanner {
       member();
       const char next = peekValue();
       ++at_;
-      if (next == '}') return;
+      if (next == '}') break;
       if (next != ',') brokenAnswer();
     }
+    --depth_;
   }
 
   size_t readRecords(const BootstrapRecordSink& onRecord) {
@@ -222,6 +223,7 @@ class AnswerScanner {
       ++at_;
       return count;
     }
+    ++depth_;
     for (;;) {
       // After a refused record the rest is still read: broken text further on is the
       // error to raise, as it is when the whole answer is parsed first.
@@ -233,9 +235,11 @@ class AnswerScanner {
       ++count;
       const char next = peekValue();
       ++at_;
-      if (next == ']') return count;
+      if (next == ']') break;
       if (next != ',') brokenAnswer();
     }
+    --depth_;
+    return count;
   }
 
   // Reads one element into fields_ with recordFromJson's rules; false when they refuse it. A
@@ -368,7 +372,7 @@ class AnswerScanner {
     const char* start = at_;
     const size_t written = out.size();
     try {
-      writeNested(out, 0);
+      writeNested(out, depth_);
       return;
     } catch (const NeedsParsedValue&) {
     }
@@ -376,11 +380,10 @@ class AnswerScanner {
     out.resize(written);
     at_ = start;
     skipContainer();
-    try {
-      out += Json::parse(start, at_).dump(-1, ' ', false, Json::error_handler_t::replace);
-    } catch (const Json::exception&) {
-      brokenAnswer();
-    }
+    const Json value =
+        parseJsonWithin(std::string_view(start, size_t(at_ - start)), kMaxAnswerDepth - depth_);
+    if (value.is_discarded()) brokenAnswer();
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 
   void writeNested(std::string& out, int depth) {
@@ -409,8 +412,9 @@ class AnswerScanner {
     }
   }
 
+  // `depth` counts the answer's own levels: the record's object is the third.
   void writeObject(std::string& out, int depth) {
-    if (depth > kMaxNesting) throw NeedsParsedValue{};
+    if (depth > kMaxAnswerDepth) brokenAnswer();
     ++at_;
     out += '{';
     if (peekValue() == '}') {
@@ -445,7 +449,7 @@ class AnswerScanner {
   }
 
   void writeArray(std::string& out, int depth) {
-    if (depth > kMaxNesting) throw NeedsParsedValue{};
+    if (depth > kMaxAnswerDepth) brokenAnswer();
     ++at_;
     out += '[';
     if (peekValue() == ']') {
@@ -665,6 +669,8 @@ class AnswerScanner {
 
   const char* at_;
   const char* end_;
+  // The objects and arrays of the answer open around the value being read.
+  int depth_ = 0;
   std::string key_;
   std::string scratch_;
   RecordFields fields_;

@@ -30,11 +30,12 @@ using BootstrapRecordSink = std::function<void(const RecordFields&)>;
 // "records" that is not an array gives no records.
 //
 // Raises UserError("La réponse du service est illisible.", "invalid_answer") when the text
-// is not one JSON object (a leading byte-order mark and surrounding blanks aside) or holds
-// "records" twice; otherwise UserError("Enregistrement local illisible.", "invalid_record")
-// when recordFromJson refuses an element, once the whole text has been read. No record goes
-// to `onRecord` after a refused one, but those before a fault have gone: a caller collects
-// them and keeps none when this raises. Whatever `onRecord` raises passes through.
+// is not one JSON object (a leading byte-order mark and surrounding blanks aside), nests
+// deeper than kMaxAnswerDepth (support/json_parse.h) or holds "records" twice; otherwise
+// UserError("Enregistrement local illisible.", "invalid_record") when recordFromJson refuses an
+// element, once the whole text has been read. No record goes to `onRecord` after a refused one, but
+// those before a fault have gone: a caller collects them and keeps none when this raises. Whatever
+// `onRecord` raises passes through.
 BootstrapSummary readBootstrapAnswer(std::string_view text, const BootstrapRecordSink& onRecord);
 
 }  // namespace vantrel

@@ -15,6 +15,7 @@
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "api/test_support.h"
+#include "support/json_parse.h"
 #include "support/user_error.h"
 
 namespace vantrel {
@@ -82,12 +83,8 @@ std::string documentOutcome(const Json& answer) {
 // The reference for a text: nullopt when it parses to something other than an object (the
 // reader refuses those, the old reading took them as an empty answer).
 std::optional<std::string> documentOutcome(const std::string& text) {
-  Json answer;
-  try {
-    answer = Json::parse(text);
-  } catch (const Json::exception&) {
-    return kBrokenAnswer;
-  }
+  const Json answer = parseJsonWithin(text, kMaxAnswerDepth);
+  if (answer.is_discarded()) return kBrokenAnswer;
   if (!answer.is_object()) return std::nullopt;
   return documentOutcome(answer);
 }
@@ -169,10 +166,20 @@ const std::vector<Case>& answersReadAsTheParsedAnswer() {
        answerOf({element("d1", R"({"a":{"b":{"c":[[],[{}],[[1,[2,{"d":[]}]]]]}},"e":[]})")})},
       {"data with a key twice, at the top and deeper",
        answerOf({element("k1", R"({"a":1,"b":{"x":1,"y":2,"x":[3]},"a":{"c":3},"z":0})")})},
-      {"data nested deeper than the scanner goes",
-       answerOf({element("deep", R"({"deep":)" + deeplyNested(300) + "}")})},
+      // The answer, its records, the record and its data are four levels: 4 + 2 × 34 = 72.
+      {"data nested as deep as an answer may",
+       answerOf({element("deep", R"({"deep":)" + deeplyNested(34) + "}")})},
+      {"data nested a level deeper",
+       answerOf({element("deep", R"({"deep":[)" + deeplyNested(34) + "]}")})},
+      {"unknown members nested as deep as an answer may",
+       R"({"x":)" + deeplyNested(35) + R"(,"records":[{"entityType":"t","entityId":"a","x":[)" +
+           deeplyNested(34) + "]}]}"},
+      {"unknown member a level deeper", R"({"x":[[)" + deeplyNested(35) + "]]}"},
+      {"data nested 100 000 deep", answerOf({element("deep", deeplyNested(100000))})},
       {"a key twice inside deep data",
-       answerOf({element("deep2", R"({"deep":)" + deeplyNested(200) + R"(,"k":1,"k":2})")})},
+       answerOf({element("deep2", R"({"deep":)" + deeplyNested(30) + R"(,"k":1,"k":2})")})},
+      {"a key twice, then too deep",
+       answerOf({element("deep3", R"({"k":1,"k":)" + deeplyNested(40) + "}")})},
       {"data of other types and absent",
        answerOf({element("a", "[1,2]"), element("b", R"("text")"), element("c", "7"),
                  element("d", "null"), element("e", "true"),
