@@ -31,7 +31,13 @@ export const onboardingApi = {
   /** Adds the school type to the stored draft, or removes it when it is already chosen. */
   toggleType: (label: string) => core.call<DraftAnswer>('onboarding.toggleType', { label }),
   clearDraft: () => core.call<DraftAnswer>('onboarding.clearDraft'),
-  /** Creates the school on the service and opens it; the core clears the draft then. */
-  create: async (draft: OnboardingDraft) =>
-    (await core.call<{ schoolId: string }>('onboarding.create', { draft })).schoolId,
+  /** Keeps the draft and answers its first missing field as a refusal (the school step's "Continuer"). */
+  check: (draft: OnboardingDraft) => core.call<DraftAnswer>('onboarding.check', { draft }),
+  /**
+   * Creates the school on the service, the Direction's post protected by `directionPin`
+   * (typed twice), and opens it; the core clears the draft then. The code is not kept.
+   */
+  create: async (draft: OnboardingDraft, directionPin: string, directionPinConfirmation: string) =>
+    (await core.call<{ schoolId: string }>('onboarding.create', { draft, directionPin, directionPinConfirmation }))
+      .schoolId,
 }

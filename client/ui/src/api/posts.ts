@@ -3,8 +3,11 @@ import { core } from '../core/client'
 import type { AppState, PostChoice, PostForm, PostSummary, SectionChoice } from '../core/types'
 
 export const postsApi = {
-  /** The active posts of the open school, in the order the post screen lists them. */
-  choices: async () => (await core.call<{ posts: PostChoice[] }>('posts.choices')).posts,
+  /**
+   * The active posts of the open school, in the order the post screen lists them, and the one
+   * to preselect: the post whose session was locked on this device, else none.
+   */
+  choices: () => core.call<{ posts: PostChoice[]; preselectedId: string | null }>('posts.choices'),
   select: (roleKey: string, postId: string, pin: string) =>
     core.call<AppState>('posts.select', { roleKey, postId, pin }),
   clear: () => core.call<AppState>('posts.clear'),

@@ -305,3 +305,14 @@ export interface SectionChoice {
   id: string
   label: string
 }
+
+/** What "Récupérer depuis le service" set aside, and what it could read of the unsent changes. */
+export interface SchoolRecovery {
+  keptFile: string
+  /** '' when the list could not be written beside the kept file. */
+  reportFile: string
+  changesReadable: boolean
+  unsentCount: number
+  /** Most frequent first. */
+  kinds: { kind: string; count: number }[]
+}

@@ -16,6 +16,11 @@ export function errorMessage(error: unknown): string {
   return UNEXPECTED_ERROR_MESSAGE
 }
 
+/** The core's short code of an error ('' for anything else), for a screen that offers a way on. */
+export function errorCode(error: unknown): string {
+  return error instanceof CoreError ? error.code : ''
+}
+
 export function reportError(error: unknown, title = ERROR_TOAST_TITLE): void {
   if (!(error instanceof CoreError)) console.error(error)
   notify({ title, message: errorMessage(error), tone: 'error' })

@@ -99,6 +99,12 @@ export const useAppStore = defineStore('app', () => {
     logout: async () => keep(await sessionApi.logout()),
     refreshSchools: async () => keep(await schoolsApi.refresh()),
     openSchool: async (schoolId: string) => keep(await schoolsApi.open(schoolId)),
+    /** "Récupérer depuis le service": answers what was set aside. */
+    recoverSchool: async (schoolId: string) => {
+      const { recovery, ...next } = await schoolsApi.recover(schoolId)
+      keep(next)
+      return recovery
+    },
     selectPost: async (post: PostChoice, pin: string) =>
       keep(await postsApi.select(post.role_key, post.id, pin)),
     clearPost: async () => keep(await postsApi.clear()),

@@ -28,8 +28,8 @@ const secretariat = {
   scopeText: 'Accès limité à : Primaire · Collège',
 } as PostChoice
 
-async function mountPage(choices: PostChoice[]) {
-  api.choices.mockResolvedValue(choices)
+async function mountPage(choices: PostChoice[], preselectedId: string | null = null) {
+  api.choices.mockResolvedValue({ posts: choices, preselectedId })
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [
@@ -57,8 +57,32 @@ function screen(wrapper: VueWrapper): string[] {
 describe('PostSelectPage', () => {
   beforeEach(() => vi.clearAllMocks())
 
-  it('preselects the first post; the code field appears for a post with a code', async () => {
+  it('preselects only the post the core names (the one locked here), never the first by default', async () => {
+    const { wrapper } = await mountPage([direction, secretariat], 'post-2')
+    const locked = screen(wrapper)
+    const { wrapper: fresh } = await mountPage([direction, secretariat])
+    expect([locked, screen(fresh), fresh.get('button[type="submit"]').attributes('disabled')]).toEqual([
+      [
+        '· Direction initiale | Accès complet à l’établissement | Toutes les sections de l’établissement',
+        '✓ Secrétariat | Élèves, classes, enseignants et dossiers scolaires | Accès limité à : Primaire · Collège',
+        'Code d’accès',
+        '[Changer d’école]',
+        '[Ouvrir Vantrel]',
+      ],
+      [
+        '· Direction initiale | Accès complet à l’établissement | Toutes les sections de l’établissement',
+        '· Secrétariat | Élèves, classes, enseignants et dossiers scolaires | Accès limité à : Primaire · Collège',
+        '! Choisissez un poste de travail.',
+        '[Changer d’école]',
+        '[Ouvrir Vantrel]',
+      ],
+      '',
+    ])
+  })
+
+  it('shows the code field for a chosen post with a code', async () => {
     const { wrapper } = await mountPage([direction, secretariat])
+    await wrapper.findAll('label.post input')[0]!.setValue(true)
     const first = screen(wrapper)
     await wrapper.findAll('label.post input')[1]!.setValue(true)
     expect([first, screen(wrapper)]).toEqual([
@@ -92,7 +116,7 @@ describe('PostSelectPage', () => {
     api.select
       .mockRejectedValueOnce(new CoreError({ message: 'Code d’accès incorrect.', code: 'wrong_pin', status: 403, details: null }))
       .mockResolvedValueOnce({ workstation: {}, sync: {} } as AppState)
-    const { wrapper, router } = await mountPage([secretariat])
+    const { wrapper, router } = await mountPage([secretariat], 'post-2')
 
     await wrapper.get('input[type="password"]').setValue('1111')
     await wrapper.get('form').trigger('submit')

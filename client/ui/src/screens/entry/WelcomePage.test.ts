@@ -15,7 +15,7 @@ import { useAppStore } from '../../stores/app'
 import WelcomePage from './WelcomePage.vue'
 
 vi.mock('../../api/onboarding', () => ({ onboardingApi: { draft: vi.fn(), clearDraft: vi.fn() } }))
-vi.mock('../../api/schools', () => ({ schoolsApi: { refresh: vi.fn(), open: vi.fn() } }))
+vi.mock('../../api/schools', () => ({ schoolsApi: { refresh: vi.fn(), open: vi.fn(), recover: vi.fn() } }))
 vi.mock('../../api/shell', () => ({ shellApi: { selectWorkContext: vi.fn() } }))
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/session', () => ({
@@ -273,6 +273,61 @@ describe('WelcomePage', () => {
       ],
       afterCancel: { calls: [], path: '/welcome' },
       path: '/login',
+    })
+  })
+
+  it('offers the recovery from the service only for a damaged database, after confirmation', async () => {
+    const palmiers = school('s1', 'Les Palmiers', 'ready')
+    vi.mocked(schoolsApi.refresh).mockResolvedValue(appState([palmiers]))
+    const damaged = new CoreError({ message: 'Le fichier de données locales est endommagé (/d/a.sqlite).', code: 'storage_corrupt', status: 0, details: null })
+    vi.mocked(schoolsApi.open)
+      .mockRejectedValueOnce(new CoreError({ message: 'Service injoignable.', code: 'network_error', status: 0, details: null }))
+      .mockRejectedValueOnce(damaged)
+    vi.mocked(schoolsApi.recover)
+      .mockRejectedValueOnce(new CoreError({ message: 'La récupération depuis le service nécessite une connexion. Rien n’a été modifié.', code: 'offline', status: 0, details: null }))
+      .mockResolvedValueOnce({
+        ...appState([palmiers]),
+        recovery: { keptFile: '/d/a-endommage.sqlite', reportFile: '/d/a-endommage.txt', changesReadable: true, unsentCount: 2, kinds: [{ kind: 'student (modification)', count: 2 }] },
+      })
+    const { wrapper, router } = await mountWelcome(appState([palmiers]))
+    const recoverButton = () => wrapper.findAll('li.school button').find((item) => item.text() === 'Récupérer depuis le service')
+
+    await buttonNamed(wrapper, 'Ouvrir').trigger('click')
+    await flushPromises()
+    const afterOtherFailure = recoverButton() !== undefined
+    await buttonNamed(wrapper, 'Ouvrir').trigger('click')
+    await flushPromises()
+    await recoverButton()!.trigger('click')
+    await flushPromises()
+    const confirmation = wrapper.get('[role="alertdialog"] h2').text()
+    await wrapper.findAll('[role="alertdialog"] button').find((item) => item.text() === 'Annuler')!.trigger('click')
+    await flushPromises()
+    const callsAfterCancel = vi.mocked(schoolsApi.recover).mock.calls.length
+
+    await recoverButton()!.trigger('click')
+    await flushPromises()
+    await wrapper.get('[role="alertdialog"] .button--danger').trigger('click')
+    await flushPromises()
+    const offline = wrapper.get('li.school [role="alert"]').text()
+
+    await recoverButton()!.trigger('click')
+    await flushPromises()
+    await wrapper.get('[role="alertdialog"] .button--danger').trigger('click')
+    await flushPromises()
+    const report = wrapper.get('[aria-labelledby="recovery-title"]')
+    const reportText = [report.get('h2').text(), ...report.findAll('li').map((item) => item.text())]
+    await buttonNamed(wrapper, 'Continuer').trigger('click')
+    await flushPromises()
+
+    expect({ afterOtherFailure, confirmation, callsAfterCancel, offline, reportText, stillOffered: recoverButton() !== undefined, calls: vi.mocked(schoolsApi.recover).mock.calls, path: router.currentRoute.value.fullPath }).toEqual({
+      afterOtherFailure: false,
+      confirmation: 'Récupérer depuis le service\u00a0?',
+      callsAfterCancel: 0,
+      offline: 'La récupération depuis le service nécessite une connexion. Rien n’a été modifié.',
+      reportText: ['École récupérée depuis le service', 'student (modification)\u00a0: 2'],
+      stillOffered: false,
+      calls: [['s1'], ['s1']],
+      path: '/poste',
     })
   })
 })

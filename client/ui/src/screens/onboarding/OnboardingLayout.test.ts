@@ -22,13 +22,16 @@ describe('OnboardingLayout', () => {
     const title = wrapper.get('nav .eyebrow').text()
     const steps = wrapper.findAll('li.step').map((step) => `${step.attributes('aria-current') ?? '-'} | ${step.text()}`)
     const screen = wrapper.find('main .step-screen').exists()
+    await router.push('/onboarding/school?step=2')
+    const accessSteps = wrapper.findAll('li.step').map((step) => `${step.attributes('aria-current') ?? '-'} | ${step.classes().join(' ')}`)
     await wrapper.findAll('button').find((item) => item.text() === 'Quitter la configuration')!.trigger('click')
     await flushPromises()
 
-    expect({ title, steps, screen, path: router.currentRoute.value.fullPath }).toEqual({
+    expect({ title, steps, screen, accessSteps, path: router.currentRoute.value.fullPath }).toEqual({
       title: 'CONFIGURATION DE L’ÉCOLE',
       steps: ['step | 1Votre écoleIdentité, enseignement et année', '- | 2Compte & accèsConnexion ou hors connexion'],
       screen: true,
+      accessSteps: ['- | step step--done', 'step | step step--current'],
       path: '/welcome',
     })
   })

@@ -11,7 +11,7 @@ import SchoolPage from './SchoolPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/onboarding', () => ({
-  onboardingApi: { draft: vi.fn(), saveDraft: vi.fn(), toggleType: vi.fn(), clearDraft: vi.fn(), create: vi.fn() },
+  onboardingApi: { draft: vi.fn(), saveDraft: vi.fn(), toggleType: vi.fn(), clearDraft: vi.fn(), check: vi.fn(), create: vi.fn() },
 }))
 
 const api = vi.mocked(onboardingApi)
@@ -36,7 +36,7 @@ const form = (fields: Partial<OnboardingDraft> = {}): OnboardingForm => ({
 })
 const coreError = (message: string) => new CoreError({ message, code: 'invalid_form', status: 422, details: null })
 
-async function mountPage(stored: Partial<OnboardingDraft> = {}) {
+async function mountPage(stored: Partial<OnboardingDraft> = {}, path = '/onboarding/school') {
   api.draft.mockResolvedValue(form(stored))
   const router = createRouter({
     history: createMemoryHistory(),
@@ -45,7 +45,7 @@ async function mountPage(stored: Partial<OnboardingDraft> = {}) {
       { path: '/:other(.*)*', component: defineComponent({ template: '<div />' }) },
     ],
   })
-  await router.push('/onboarding/school')
+  await router.push(path)
   const wrapper = mount(SchoolPage, { global: { plugins: [createPinia(), router] } })
   await flushPromises()
   return { wrapper, router }
@@ -186,15 +186,29 @@ describe('SchoolPage', () => {
     })
   })
 
-  it('creates the school with the latest draft, then refreshes the state and opens /poste', async () => {
+  it('checks the school step, asks the Direction’s code, then creates the school and opens /poste', async () => {
     const stored = { schoolName: 'Les Palmiers', schoolTypes: ['Primaire'], year: '2026 – 2027', country: 'Bénin' }
     const { wrapper, router } = await mountPage(stored)
     api.saveDraft.mockImplementation(async (draft) => ({ draft, hasContent: true }))
+    api.check.mockRejectedValueOnce(coreError('La ville est obligatoire.')).mockImplementation(async (draft) => ({ draft, hasContent: true }))
     let finishCreation: (schoolId: string) => void = () => {}
     api.create.mockReturnValue(new Promise((resolve) => (finishCreation = resolve)))
     vi.mocked(appApi.state).mockResolvedValue({ workstation: {}, sync: {} } as AppState)
 
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    const refused = { alert: wrapper.get('footer [role="alert"]').text(), path: router.currentRoute.value.fullPath }
     await field(wrapper, 'Ville').setValue('Cotonou')
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    const access = {
+      path: router.currentRoute.value.fullPath,
+      title: wrapper.get('h1').text(),
+      button: wrapper.get('button[type="submit"]').text(),
+      created: api.create.mock.calls.length,
+    }
+    await field(wrapper, 'Code d’accès de la Direction').setValue('2580')
+    await field(wrapper, 'Confirmez le code').setValue('2580')
     await wrapper.get('form').trigger('submit')
     await flushPromises()
     const submit = wrapper.get('button[type="submit"]')
@@ -203,13 +217,17 @@ describe('SchoolPage', () => {
     await flushPromises()
 
     expect({
+      refused,
+      access,
       busy,
       created: api.create.mock.calls,
       refreshed: vi.mocked(appApi.state).mock.calls.length,
       path: router.currentRoute.value.fullPath,
     }).toEqual({
-      busy: { label: 'Création...', disabled: true, path: '/onboarding/school' },
-      created: [[draftOf({ ...stored, city: 'Cotonou' })]],
+      refused: { alert: 'La ville est obligatoire.', path: '/onboarding/school' },
+      access: { path: '/onboarding/school?step=2', title: 'Protégez le poste de la Direction.', button: 'Créer l’école', created: 0 },
+      busy: { label: 'Création...', disabled: true, path: '/onboarding/school?step=2' },
+      created: [[draftOf({ ...stored, city: 'Cotonou' }), '2580', '2580']],
       refreshed: 1,
       path: '/poste',
     })
@@ -218,9 +236,9 @@ describe('SchoolPage', () => {
   it.each([
     {
       name: 'a refusal shows in the footer and the draft stays',
-      answer: () => api.create.mockRejectedValue(coreError('La ville est obligatoire.')),
-      footer: 'La ville est obligatoire.',
-      retried: { creations: 2, path: '/onboarding/school' },
+      answer: () => api.create.mockRejectedValue(coreError('Les deux codes ne correspondent pas.')),
+      footer: 'Les deux codes ne correspondent pas.',
+      retried: { creations: 2, path: '/onboarding/school?step=2' },
     },
     {
       name: 'a school created before a failed refresh is not created again',
@@ -234,7 +252,7 @@ describe('SchoolPage', () => {
       retried: { creations: 1, path: '/poste' },
     },
   ])('$name', async ({ answer: prepare, footer, retried }) => {
-    const { wrapper, router } = await mountPage({ schoolName: 'Les Palmiers', schoolTypes: ['Primaire'], year: '2026 – 2027' })
+    const { wrapper, router } = await mountPage({ schoolName: 'Les Palmiers', schoolTypes: ['Primaire'], year: '2026 – 2027' }, '/onboarding/school?step=2')
     prepare()
     await wrapper.get('form').trigger('submit')
     await flushPromises()
@@ -251,17 +269,21 @@ describe('SchoolPage', () => {
       cleared: api.clearDraft.mock.calls.length,
       retried: { creations: api.create.mock.calls.length, path: router.currentRoute.value.fullPath },
     }).toEqual({
-      failed: { alert: footer, button: 'Créer l’école', path: '/onboarding/school' },
+      failed: { alert: footer, button: 'Créer l’école', path: '/onboarding/school?step=2' },
       cleared: 0,
       retried,
     })
   })
 
-  it('goes back to /start without touching the draft', async () => {
-    const { wrapper, router } = await mountPage({ schoolName: 'Les Palmiers' })
+  it('goes back from the access step to the school step, then to /start, without touching the draft', async () => {
+    const { wrapper, router } = await mountPage({ schoolName: 'Les Palmiers' }, '/onboarding/school?step=2')
     await button(wrapper, 'Retour').trigger('click')
     await flushPromises()
-    expect({ path: router.currentRoute.value.fullPath, calls: [api.saveDraft, api.clearDraft, api.create].map((call) => call.mock.calls.length) }).toEqual({
+    const first = { path: router.currentRoute.value.fullPath, title: wrapper.get('h1').text() }
+    await button(wrapper, 'Retour').trigger('click')
+    await flushPromises()
+    expect({ first, path: router.currentRoute.value.fullPath, calls: [api.saveDraft, api.clearDraft, api.create].map((call) => call.mock.calls.length) }).toEqual({
+      first: { path: '/onboarding/school', title: 'Parlez-nous de votre école.' },
       path: '/start',
       calls: [0, 0, 0],
     })

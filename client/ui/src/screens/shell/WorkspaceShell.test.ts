@@ -111,7 +111,8 @@ describe('WorkspaceShell', () => {
     path: string
     toasts: string[]
   }> = [
-    { item: 'Changer de poste', prepare: () => vi.mocked(postsApi.clear).mockResolvedValue(appState('', '')), path: '/poste', toasts: [] },
+    { item: 'Changer de poste', prepare: () => vi.mocked(postsApi.clear).mockResolvedValue(appState('', '')), confirmAnswer: true, path: '/poste', toasts: [] },
+    { item: 'Changer de poste', prepare: () => vi.mocked(postsApi.clear).mockResolvedValue(appState('', '')), confirmAnswer: false, path: '/app/status', toasts: [] },
     { item: 'Verrouiller la session', prepare: () => vi.mocked(postsApi.lock).mockResolvedValue(appState('', '')), path: '/poste', toasts: [] },
     {
       item: 'Verrouiller la session',
@@ -146,13 +147,17 @@ describe('WorkspaceShell', () => {
     const dialog = feedback.dialog?.message ?? null
     if (confirmAnswer !== undefined) answerDialog(confirmAnswer)
     await flushPromises()
-    expect({ dialog, path: router.currentRoute.value.fullPath, toasts: toasts() }).toEqual({
-      dialog:
-        confirmAnswer === undefined
-          ? null
-          : 'Libérer cet appareil de son poste actuel ? La prochaine ouverture demandera une nouvelle affectation.',
+    const dialogs: Record<string, string> = {
+      'Réaffecter cet appareil':
+        'Libérer cet appareil de son poste actuel ? La prochaine ouverture demandera une nouvelle affectation.',
+      'Changer de poste':
+        'Le poste «\u00a0Direction initiale\u00a0» sera fermé sur cet appareil. Pour le rouvrir, il faudra le choisir à nouveau, avec son code d’accès s’il en a un.',
+    }
+    expect({ dialog, path: router.currentRoute.value.fullPath, toasts: toasts(), cleared: vi.mocked(postsApi.clear).mock.calls.length }).toEqual({
+      dialog: confirmAnswer === undefined ? null : dialogs[item],
       path,
       toasts: expected,
+      cleared: item === 'Changer de poste' && confirmAnswer ? 1 : 0,
     })
   })
 
