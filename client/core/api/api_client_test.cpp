@@ -355,6 +355,15 @@ TEST(ApiClient, ReadsErrorAnswersOfEitherShapeAndFallsBackToTheStatusText) {
       {"unreadable success", "HTTP/1.1 200 OK", "<html></html>", "answer {}"},
       {"success that is not an object", "HTTP/1.1 200 OK", "[1,2]", "answer {}"},
       {"success", "HTTP/1.1 200 OK", R"({"schools":[]})", R"(answer {"schools":[]})"},
+      // Nested too deep to be written back without overflowing the stack: unreadable.
+      {"success nested 100 000 deep", "HTTP/1.1 200 OK",
+       R"({"schools":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "answer {}"},
+      {"success a level deeper than an answer may", "HTTP/1.1 200 OK",
+       R"({"schools":)" + std::string(72, '[') + std::string(72, ']') + "}", "answer {}"},
+      {"error nested too deep", "HTTP/1.1 409 Conflict",
+       R"({"message":"Conflit","details":)" + std::string(100000, '[') + std::string(100000, ']') +
+           "}",
+       "error 409 [] Conflict {}"},
   };
   for (const auto& test : cases) {
     CannedHttpServerForTest server([&](const std::string&) {
