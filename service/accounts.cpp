@@ -213,6 +213,9 @@ Json Service::refresh(const Json& body) {
       return;
     }
     sql.run("UPDATE refresh_tokens SET used = 1 WHERE token_hash = $1", {tokenHash});
+    // Only the exchanges still within their retry delay are needed: without its row, a used
+    // token is a reuse.
+    sql.run("DELETE FROM refresh_token_uses WHERE used_at < $1", {now - kRefreshRetrySeconds});
     sql.run("INSERT INTO refresh_token_uses (token_hash, used_at, replays) VALUES ($1, $2, 0)",
             {tokenHash, now});
     // Stored here, in the same transaction, so that a retry finds it unused.
