@@ -83,6 +83,8 @@ export interface Network {
   startService(): Promise<void>
   /** A new device: the program on a fresh data folder, talking to this service. */
   device(): Promise<Vantrel>
+  /** Stops a device's program, runs `meanwhile` on its data folder, and starts it again there. */
+  restartDevice(device: Vantrel, meanwhile?: (dataDir: string) => void): Promise<Vantrel>
 }
 
 export const test = base.extend<{ vantrel: Vantrel; network: Network }>({
@@ -97,6 +99,7 @@ export const test = base.extend<{ vantrel: Vantrel; network: Network }>({
   network: async ({}, use) => {
     const folders: string[] = []
     const devices: ChildProcess[] = []
+    const running = new Map<Vantrel, { child: ChildProcess; dataDir: string }>()
     const folder = () => {
       const made = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'))
       folders.push(made)
@@ -116,9 +119,22 @@ export const test = base.extend<{ vantrel: Vantrel; network: Network }>({
         service = await startProgram(serviceProgram, serviceArgs(port), serviceReady)
       },
       async device() {
-        const { child, address } = await start(folder(), serviceUrl)
+        const dataDir = folder()
+        const { child, address } = await start(dataDir, serviceUrl)
         devices.push(child)
-        return localClient(address)
+        const device = localClient(address)
+        running.set(device, { child, dataDir })
+        return device
+      },
+      async restartDevice(device, meanwhile) {
+        const { child: stopped, dataDir } = running.get(device)!
+        await stopProgram(stopped)
+        meanwhile?.(dataDir)
+        const { child, address } = await start(dataDir, serviceUrl)
+        devices.push(child)
+        const restarted = localClient(address)
+        running.set(restarted, { child, dataDir })
+        return restarted
       },
     })
 

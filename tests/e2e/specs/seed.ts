@@ -9,7 +9,11 @@ export const direction = {
   password: 'motdepasse-sûr',
 }
 
-// Registers the Direction's account, founds a school, opens it and activates its first post.
+// The Direction's access code: no other post may be created while the Direction has none.
+export const directionPin = '2580'
+
+// Registers the Direction's account, founds a school, opens it, activates its first post and
+// gives it `directionPin`.
 export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string> {
   await vantrel.call('session.register', { ...direction, confirmation: direction.password })
   const { schoolId } = await vantrel.call('schools.create', {
@@ -20,15 +24,22 @@ export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string>
   await vantrel.call('schools.open', { schoolId })
   const { posts } = await vantrel.call('posts.choices')
   await vantrel.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: '' })
+  await vantrel.call('posts.save', {
+    id: posts[0].id,
+    label: posts[0].label,
+    holderName: `${direction.lastName} ${direction.firstName}`,
+    roleId: 'role-direction',
+    pin: directionPin,
+  })
   return schoolId
 }
 
 // Signs a second device in to the Direction's account, opens the school there and activates
-// the Direction's post (no code).
+// the Direction's post with its code.
 export async function directionOnAnotherDevice(device: Vantrel, schoolId: string): Promise<void> {
   await device.call('session.login', { identifier: direction.email, password: direction.password })
   await device.call('schools.open', { schoolId })
   const { posts } = await device.call('posts.choices')
   const post = posts.find((candidate: { role_key: string }) => candidate.role_key === 'direction')
-  await device.call('posts.select', { roleKey: 'direction', postId: post.id, pin: '' })
+  await device.call('posts.select', { roleKey: 'direction', postId: post.id, pin: directionPin })
 }

@@ -36,6 +36,7 @@ test('create a post with a code, lock the session, open that post, switch back',
   await page.goto(`${vantrel.origin}/app/status`)
   await page.getByRole('button', { name: 'Menu du compte' }).click()
   await page.getByRole('button', { name: 'Changer de poste' }).first().click()
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Changer de poste' }).click()
   await expect(page).toHaveURL(/\/poste$/)
 })
 

@@ -3,7 +3,7 @@
 // made active; then a second device of the same account finds it all.
 
 import { test, expect } from './fixtures'
-import { direction } from './seed'
+import { direction, directionPin } from './seed'
 
 test('found a school, add a section, prepare and activate the next year, find it all on a second device', async ({
   page,
@@ -29,11 +29,17 @@ test('found a school, add a section, prepare and activate the next year, find it
   await page.getByText('2026 – 2027', { exact: true }).click()
   await expect(page.getByRole('radio', { name: '2026 – 2027' })).toBeChecked()
   await page.getByLabel('Ville').fill('Cotonou')
+  await page.getByRole('button', { name: 'Continuer' }).click()
+
+  // The access step: the Direction's code, typed twice.
+  await page.getByLabel('Code d’accès de la Direction').fill(directionPin)
+  await page.getByLabel('Confirmez le code').fill(directionPin)
   await page.getByRole('button', { name: 'Créer l’école' }).click()
 
-  // The Direction's post, without a code, then the launcher.
+  // The Direction's post with its code, then the launcher.
   await expect(page).toHaveURL(/\/poste$/, { timeout: 20_000 })
   await page.getByText('Direction', { exact: true }).click()
+  await page.getByLabel('Code d’accès').fill(directionPin)
   await page.getByRole('button', { name: 'Ouvrir Vantrel' }).click()
   await expect(page).toHaveURL(/\/app\/departments$/)
   await expect(page.getByText('Complexe scolaire Les Palmiers').first()).toBeVisible()
@@ -83,7 +89,7 @@ test('found a school, add a section, prepare and activate the next year, find it
   const { workstation } = await other.call('app.state')
   await other.call('schools.open', { schoolId: workstation.schools[0].id })
   const { posts } = await other.call('posts.choices')
-  await other.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: '' })
+  await other.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: directionPin })
   const settings = await other.call('settings.school')
   expect(settings.sections.map((section: { name: string }) => section.name)).toEqual([
     'Primaire',
