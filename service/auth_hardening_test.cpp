@@ -171,16 +171,16 @@ TEST_P(AuthHardeningTest, ResetCodeTriesAreCountedAcrossRequests) {
   const std::string first = resetCode("compta@ecole.bj");
   ASSERT_EQ(first.size(), 6u);
   const std::string wrong = first == "000000" ? "000001" : "000000";
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(reset("compta@ecole.bj", wrong).status, 400) << i;
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(reset("compta@ecole.bj", wrong).status, 400) << i;
   // A new code does not give new tries, not even to the right code.
   const std::string second = resetCode("compta@ecole.bj");
   ASSERT_EQ(second.size(), 6u);
   expectTooManyAttempts(reset("compta@ecole.bj", second), "a new code");
   // The same for an address without an account: the refusal tells nothing.
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(reset("inconnu@ecole.bj", wrong).status, 400) << i;
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(reset("inconnu@ecole.bj", wrong).status, 400) << i;
   EXPECT_EQ(reset("inconnu@ecole.bj", wrong).body, reset("compta@ecole.bj", second).body);
 
-  clock_.advance(60 * kMinute);
+  clock_.advance(24 * 60 * kMinute);
   const std::string third = resetCode("compta@ecole.bj");
   ASSERT_EQ(third.size(), 6u);
   EXPECT_EQ(reset("compta@ecole.bj", third).status, 200);

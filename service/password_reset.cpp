@@ -208,7 +208,7 @@ Json Service::resetPassword(const Json& body) {
   });
   if (!allowed) {
     throw ApiError(429, "too_many_attempts",
-                   "Trop de codes erronés pour cette adresse. Réessayez dans une heure.");
+                   "Trop de codes erronés pour cette adresse. Réessayez demain.");
   }
   // Without a pending code the typed one is checked against a stand-in, so that the time
   // taken does not tell whether a code was asked for.

@@ -49,6 +49,8 @@ void AddressAttemptLimit::giveBack(const std::string& address) {
 }
 
 void AddressAttemptLimit::prune(int64_t nowSeconds) {
+  if (nowSeconds == lastPrune_) return;
+  lastPrune_ = nowSeconds;
   std::erase_if(counts_, [&](const auto& entry) { return entry.second.windowEnd <= nowSeconds; });
   if (counts_.size() >= kMaxAddresses) counts_.clear();
 }

@@ -44,13 +44,15 @@ class AddressAttemptLimit {
     int64_t windowEnd = 0;
   };
   // Drops the counts whose window has ended; past kMaxAddresses live ones, all of them (only
-  // a caller with that many addresses fills it, and a limit per address cannot stop it).
+  // a caller with that many addresses fills it, and a limit per address cannot stop it). At
+  // most once a second.
   void prune(int64_t nowSeconds);
 
   static constexpr size_t kMaxAddresses = 100000;
   const AttemptWindow window_;
   std::mutex mutex_;
   std::map<std::string, Count> counts_;
+  int64_t lastPrune_ = 0;
 };
 
 }  // namespace vantrel::service

@@ -19,8 +19,9 @@ inline constexpr AttemptWindow kSignInFailuresPerAccount{10, 15 * 60};
 inline constexpr AttemptWindow kSignInFailuresPerAddress{30, 15 * 60};
 
 // Wrong reset codes for one address, across every code asked for: a new code does not give
-// more tries. Five an hour make a 6-digit code a one-in-200 000 chance a day.
-inline constexpr AttemptWindow kResetCodeFailuresPerAccount{5, 60 * 60};
+// more tries. Ten a day leave a guesser of 6-digit codes one chance in 100 000 a day, and a
+// person who mistypes a few times none of the trouble.
+inline constexpr AttemptWindow kResetCodeFailuresPerAccount{10, 24 * 60 * 60};
 // Reset messages sent to one account: a person needs one or two; more only fill a mailbox or
 // the outbox folder. Further requests are answered the same and send nothing.
 inline constexpr AttemptWindow kResetRequestsPerAccount{3, 60 * 60};
