@@ -11,6 +11,7 @@
 
 #include "local_api/brotli.h"
 #include "support/crypto.h"
+#include "support/json_parse.h"
 
 namespace vantrel {
 namespace {
@@ -75,9 +76,22 @@ std::string percentDecoded(std::string_view text) {
   return out;
 }
 
-// The request's own target, path and query as sent, without its "cle" parameters.
+// True when a browser reads `location` as a path of this same origin: one "/" first, not
+// followed by another "/" or a "\" (which browsers read as "//", the start of another host),
+// and nothing a browser would drop or stop at (controls, blanks).
+bool isSameOriginPath(const std::string& location) {
+  if (location.empty() || location[0] != '/') return false;
+  if (location.size() > 1 && (location[1] == '/' || location[1] == '\\')) return false;
+  for (const char c : location) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+// The request's own target, path and query as sent, without its "cle" parameters; "/" when
+// that would not be a path of this origin (a target such as "//elsewhere.example/").
 std::string targetWithoutKey(const std::string& target) {
-  if (target.empty() || target[0] != '/') return "/";
+  if (!isSameOriginPath(target)) return "/";
   const size_t question = target.find('?');
   std::string out = target.substr(0, question);
   if (question == std::string::npos) return out;
@@ -96,7 +110,7 @@ std::string targetWithoutKey(const std::string& target) {
     start = end + 1;
   }
   if (!kept.empty()) out += "?" + kept;
-  return out;
+  return isSameOriginPath(out) ? out : "/";
 }
 
 // True when Accept-Encoding admits "br" (by name, or by "*" when "br" is not named), with a
@@ -390,7 +404,7 @@ void LocalApiServer::routes() {
 void LocalApiServer::handleRpc(const httplib::Request& request, httplib::Response& response) const {
   // A well-formed request is read once, here; any other body goes to the binder as it came,
   // for the binder's own refusal.
-  const Json body = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  const Json body = parseJsonWithin(request.body);
   RpcReply reply;
   if (body.is_object() && body.contains("method") && body["method"].is_string() &&
       (!body.contains("params") || body["params"].is_object())) {

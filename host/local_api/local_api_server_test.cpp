@@ -232,6 +232,10 @@ TEST_F(LocalApiTest, PageAddressTradesTheKeyForTheCookie) {
       {"/app/eleves?cle=" + s + "&onglet=2", "/app/eleves?onglet=2"},
       {"/app/eleves?onglet=2&cle=" + s + "&tri=nom", "/app/eleves?onglet=2&tri=nom"},
       {"/?cl%65=" + s, "/"},
+      // Browsers read "//" and "/\" as the start of another host: never an address elsewhere.
+      {"//evil.example/path?cle=" + s, "/"},
+      {"/\\evil.example?cle=" + s, "/"},
+      {"//evil.example?cle=" + s + "&x=1", "/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -344,8 +348,7 @@ TEST_F(LocalApiHostedTest, TheHostedOriginReachesTheLocalRoutesOnly) {
       {"autre origine", "POST", "/local/rpc", "https://autre.example", true, 403},
       {"autre port", "POST", "/local/rpc", "https://ecole.example:8443", true, 403},
       {"http au lieu de https", "POST", "/local/rpc", "http://ecole.example", true, 403},
-      {"pré-vol d’une autre origine", "OPTIONS", "/local/rpc", "https://autre.example", false,
-       403},
+      {"pré-vol d’une autre origine", "OPTIONS", "/local/rpc", "https://autre.example", false, 403},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -369,14 +372,20 @@ TEST_F(LocalApiTest, RpcRoundTrip) {
 
   // The binder's refusals come through with their status.
   struct Case {
-    const char* body;
+    std::string body;
     int status;
     const char* code;
   };
-  for (const Case& c : {Case{R"({"method":"test.inconnue","params":{}})", 404, "unknown_method"},
-                        Case{"pas du JSON", 400, "invalid_params"},
-                        Case{R"({"method":"test.echo","params":[1]})", 400, "invalid_params"}}) {
-    SCOPED_TRACE(c.body);
+  // Parameters nested 100 000 deep, echoed back, overflowed the stack of the program.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const Case& c :
+       {Case{R"({"method":"test.inconnue","params":{}})", 404, "unknown_method"},
+        Case{"pas du JSON", 400, "invalid_params"},
+        Case{R"({"method":"test.echo","params":[1]})", 400, "invalid_params"},
+        Case{R"({"method":"test.echo","params":{"a":)" + deep + "}}", 400, "invalid_params"},
+        Case{R"({"method":"test.echo","params":{"a":)" + deep.substr(99937, 126) + "}}", 400,
+             "invalid_params"}}) {
+    SCOPED_TRACE(c.body.substr(0, 60));
     const auto result = rpc(c.body, withSecret());
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/json_parse.h"
 #include "support/user_error.h"
 
 namespace vantrel {
@@ -53,7 +54,7 @@ bool RpcBinder::has(const std::string& method) const {
 }
 
 RpcReply RpcBinder::call(const std::string& requestBody) const {
-  const Json request = Json::parse(requestBody, nullptr, /*allow_exceptions=*/false);
+  const Json request = parseJsonWithin(requestBody);
   if (!request.is_object()) return invalidParams(kInvalidRequestMessage);
   const auto method = request.find("method");
   if (method == request.end() || !method->is_string()) {

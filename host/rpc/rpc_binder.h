@@ -38,6 +38,8 @@ class RpcBinder {
   bool has(const std::string& method) const;
 
   // `request` is the whole request body: {"method": "…", "params": {…}} (params optional).
+  // A body that is not JSON, or nests deeper than kMaxJsonDepth (support/json_parse.h), is
+  // refused as invalid params.
   RpcReply call(const std::string& requestBody) const;
   RpcReply call(const std::string& method, const Json& params) const;
 
