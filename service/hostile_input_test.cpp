@@ -2,11 +2,13 @@
 // compressed or of the wrong type, pushes whose fields have the wrong types, clients that
 // trickle their requests, and requests addressed to another host. Each is refused with a 4xx
 // (or, inside a push, a refusal of that operation alone) while ordinary requests keep being
-// answered promptly and the memory stays bounded.
+// answered promptly and the memory stays bounded. And what another user of the machine could
+// read: the data folder and the database are the service's user's alone.
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -432,6 +434,38 @@ TEST_P(HostileInputTest, TricklingClientsNeitherHoldTheWorkersNorKeepTheirConnec
     tight.stop();
     serving.join();
   }
+}
+
+TEST_P(HostileInputTest, TheDataFolderAndTheDatabaseAreReadableByTheServiceAlone) {
+  if (GetParam() != "sqlite") GTEST_SKIP() << "a PostgreSQL server keeps its own files";
+  const auto modeOf = [](const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+  };
+  // Written to, so that SQLite has made its -wal and -shm files.
+  registerAccount("direction@ecole.bj");
+  const fs::path database = folder_ / "vantrel-server.sqlite";
+  EXPECT_EQ(modeOf(folder_), 0700);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(modeOf(database.string() + suffix), 0600) << suffix;
+
+  // Left open to others by an earlier version: tightened when opened.
+  const fs::path older = folder_ / "older";
+  fs::create_directories(older);
+  fs::permissions(older, fs::perms(0755));
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path file = (older / "vantrel-server.sqlite").string() + suffix;
+    std::ofstream(file).close();
+    fs::permissions(file, fs::perms(0644));
+  }
+  Config config = service_->config();
+  config.dataDir = older;
+  SystemClock clock;
+  SystemRandom random;
+  const auto reopened = Service::open(config, clock, random);
+  EXPECT_EQ(modeOf(older), 0700);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(modeOf((older / "vantrel-server.sqlite").string() + suffix), 0600) << suffix;
 }
 
 }  // namespace

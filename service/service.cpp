@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -35,12 +36,31 @@ std::string loadSigningKey(const std::filesystem::path& file, RandomSource& rand
   return key;
 }
 
+// The data folder holds the signing key and the database (password and PIN hashes, pupils'
+// records): it is the service's user's alone. A new folder is made so; an existing one loses
+// the rights of group and others. A folder the service may write but cannot change (another
+// user's) is used as it is, with a line for the administrator.
+void prepareDataFolder(const Config& config) {
+  namespace fs = std::filesystem;
+  fs::create_directories(config.dataDir);
+  std::error_code error;
+  fs::permissions(config.dataDir, fs::perms::group_all | fs::perms::others_all,
+                  fs::perm_options::remove, error);
+  if (!error) return;
+  const std::string line = "impossible de réserver le dossier de données " +
+                           config.dataDir.string() + " à son propriétaire : " + error.message();
+  if (config.log)
+    config.log(line);
+  else
+    std::fprintf(stderr, "vantrel-server : %s\n", line.c_str());
+}
+
 }  // namespace
 
 Service::Service(Config config, std::unique_ptr<Database> database, const Clock& clock,
                  RandomSource& random)
     : config_(std::move(config)), database_(std::move(database)), clock_(clock), random_(random) {
-  std::filesystem::create_directories(config_.dataDir);
+  prepareDataFolder(config_);
   const std::filesystem::path keyFile = config_.signingKeyFile.empty()
                                             ? config_.dataDir / "jwt-signing.key"
                                             : std::filesystem::path(config_.signingKeyFile);
@@ -50,7 +70,7 @@ Service::Service(Config config, std::unique_ptr<Database> database, const Clock&
 
 std::unique_ptr<Service> Service::open(const Config& config, const Clock& clock,
                                        RandomSource& random) {
-  std::filesystem::create_directories(config.dataDir);
+  prepareDataFolder(config);
   if (config.database.rfind("postgresql://", 0) == 0 ||
       config.database.rfind("postgres://", 0) == 0) {
     return std::make_unique<Service>(config, Database::openPostgres(config.database), clock,

@@ -1,6 +1,8 @@
 #include "storage/sqlite_connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -28,9 +30,26 @@ class SqliteRow final : public SqlRow {
   throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+// The database holds password and PIN hashes and pupils' records: its files are readable by
+// the service's user alone. It is made 0600 before SQLite opens it, and SQLite gives the -wal
+// and -shm files it makes the database's mode; files left by an earlier run are tightened.
+void restrictToOwner(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  if (const int made = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); made >= 0)
+    ::close(made);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path path = file.string() + suffix;
+    std::error_code error;
+    if (fs::exists(path, error))
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perm_options::replace, error);
+  }
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+  restrictToOwner(file);
   if (sqlite3_open_v2(file.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
