@@ -285,6 +285,10 @@ TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffl
   const std::string direction = device.postId("Direction initiale");
   ws.lockPostSession();  // sends the new post first
   EXPECT_EQ(device.store.counters().pending, 0);
+  // What came back from the service says that the post has a PIN, not what it hashes to.
+  const Json stored = device.data("post_account", secretariat);
+  EXPECT_EQ(stored.value("hasPin", false), true) << stored.dump();
+  EXPECT_FALSE(stored.contains("pinHash")) << stored.dump();
   EXPECT_EQ(ws.state().postRole, "");
 
   // The post screen's list comes from the service.
