@@ -312,11 +312,10 @@ TEST_P(HostileInputTest, PushFieldsOfTheWrongTypeAreRefusedOneOperationAtATime) 
   const Json command =
       Json{{"kind", "command"},   {"mutationId", "k"}, {"commandType", "note.add"},
            {"aggregateId", "n1"}, {"baseVersion", 0},  {"payload", Json::object()}};
-  // Each case changes one field of a well-formed operation. Some fields are read leniently:
-  // a sent time that is not text gives way to the service's own, a command's base version is
-  // its handler's to read, and the service does not type a record's data beyond what its rules
-  // read (a `status` that is not text is no archiving). Those may go through; nothing may
-  // answer 500 or take the batch down with it.
+  // Each case changes one field of a well-formed operation, which is then refused alone. The
+  // service does not type a record's data beyond what its rules read (a `status` that is not
+  // text is no archiving): those may go through. Nothing may answer 500 or take the batch
+  // down with it.
   struct Case {
     const char* field;
     Json value;
@@ -332,9 +331,7 @@ TEST_P(HostileInputTest, PushFieldsOfTheWrongTypeAreRefusedOneOperationAtATime) 
     for (const Json& value : wrongValues) {
       if (value.type() == right.type() || (value.is_number() && right.is_number())) continue;
       if (std::string(field) == "clientUpdatedAt" && value.is_null()) continue;  // optional
-      const bool lenient = std::string(field) == "clientUpdatedAt" ||
-                           (std::string(field) == "baseVersion" && base.contains("commandType"));
-      cases.push_back({field, value, base, lenient});
+      cases.push_back({field, value, base});
     }
   };
   for (const char* field : {"mutationId", "entityType", "entityId", "operation", "baseVersion",

@@ -67,6 +67,18 @@ std::optional<Json> serverRecordFor(const std::optional<SectionScope>& scope,
   return current->json;
 }
 
+// An optional field is absent or of its type.
+bool absentOr(const Json& operation, const char* field, bool (Json::*isType)() const noexcept) {
+  const auto it = operation.find(field);
+  return it == operation.end() || ((*it).*isType)();
+}
+
+// The time the device gave its change: text, or absent or null for none.
+bool validSentTime(const Json& operation) {
+  const auto it = operation.find("clientUpdatedAt");
+  return it == operation.end() || it->is_null() || it->is_string();
+}
+
 bool isValidMutation(const Json& operation) {
   const std::string kind = textField(operation, "operation");
   const auto base = operation.find("baseVersion");
@@ -74,13 +86,15 @@ bool isValidMutation(const Json& operation) {
   return !textField(operation, "entityType").empty() && !textField(operation, "entityId").empty() &&
          (kind == "upsert" || kind == "delete") && base != operation.end() &&
          base->is_number_integer() &&
-         (kind == "delete" || (data != operation.end() && data->is_object()));
+         (kind == "delete" || (data != operation.end() && data->is_object())) &&
+         validSentTime(operation);
 }
 
 bool isValidCommand(const Json& operation) {
-  const auto payload = operation.find("payload");
   return !textField(operation, "commandType").empty() &&
-         (payload == operation.end() || payload->is_object());
+         absentOr(operation, "payload", &Json::is_object) &&
+         absentOr(operation, "baseVersion", &Json::is_number_integer) &&
+         absentOr(operation, "aggregateId", &Json::is_string) && validSentTime(operation);
 }
 
 // Rolls a command's writes back unless released: a refused command leaves nothing behind.
