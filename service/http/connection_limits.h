@@ -18,8 +18,10 @@ struct ConnectionLimits {
   std::chrono::milliseconds keepAliveTimeout{5'000};
   // The request line and headers together.
   size_t maxHeadBytes = 64u << 10;
-  // A body is read within headDeadline plus its allowed size at this rate.
-  size_t minBodyBytesPerSecond = 8u << 10;
+  // A body is read within headDeadline plus its allowed size at this rate: low enough for a
+  // school on a mobile link of a few kilobytes a second (a push of a hundred records is some
+  // 100 KB); a large body is only allowed to a signed-in caller.
+  size_t minBodyBytesPerSecond = 2u << 10;
 };
 
 }  // namespace vantrel::service

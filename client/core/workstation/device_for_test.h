@@ -1,14 +1,15 @@
 #pragma once
 // One device of a workstation test on a data folder it is given (kept when the device goes,
-// so that another launch of the program can take it up): values, service client, session,
-// store and workstation, with a transport that can be cut off from the service. Test
-// executables only.
+// so that another launch of the program can take it up, unless asked otherwise): its clock,
+// values, service client, session, store and workstation, with a transport that can be cut
+// off from the service and records what was sent. Test executables only.
 
 #include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "api/http_transport.h"
+#include "api/test_support.h"
 #include "api/transport.h"
 #include "session/account_session.h"
 #include "store/local_values.h"
@@ -21,14 +22,30 @@
 
 namespace vantrel {
 
-// The real transport, unless the device is cut off.
+// The machine's clock, moved forward on demand (the service keeps the real time).
+class ShiftedClockForTest final : public Clock {
+ public:
+  int64_t nowMillis() const override { return system_.nowMillis() + shift_.load(); }
+  void shift(int64_t millis) { shift_ += millis; }
+
+ private:
+  SystemClock system_;
+  std::atomic<int64_t> shift_{0};
+};
+
+// The real transport, unless the device is cut off, or the service refuses its pushes.
 class CutOffTransportForTest final : public Transport {
  public:
   HttpResponse send(const HttpRequest& request) override {
     if (offline) throw NetworkError("Service injoignable.", "cut off for the test");
+    if (refusePushes && request.url.find("/sync/push") != std::string::npos) {
+      return HttpResponse{
+          503, "", {}, R"({"error":{"code":"unavailable","message":"Indisponible."}})"};
+    }
     return inner_.send(request);
   }
   std::atomic<bool> offline{false};
+  std::atomic<bool> refusePushes{false};
 
  private:
   HttpTransport inner_;
@@ -40,15 +57,25 @@ class NoWaitForTest final : public PreparationWaiter {
 };
 
 struct DeviceForTest {
-  DeviceForTest(const std::string& baseUrl, const std::filesystem::path& dataFolder)
+  // With `removeFolder`, the folder goes with the device, once its background work is done.
+  DeviceForTest(const std::string& baseUrl, const std::filesystem::path& dataFolder,
+                bool removeFolder = false)
       : folder(dataFolder),
+        removeFolder(removeFolder),
         offline(folder, clock),
         values(folder),
-        client(transport, baseUrl),
+        recording(transport),
+        client(recording, baseUrl),
         session({client, values, processValues, clock, random, {.deviceName = "Vantrel Web"}}),
         store({offline, values, session, clock, random, timer}),
         workstation({session, store, values, clock, random, waiter}) {}
-  ~DeviceForTest() { store.waitForBackgroundSync(); }
+  ~DeviceForTest() {
+    store.waitForBackgroundSync();
+    if (removeFolder) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
 
   // The account's school list item of `schoolId`.
   Json choiceOf(const std::string& schoolId) {
@@ -57,19 +84,37 @@ struct DeviceForTest {
     }
     throw std::runtime_error("school not listed: " + schoolId);
   }
-  std::string postId(const std::string& label) const {
-    for (const PostSummary& post : workstation.postSummaries(false)) {
-      if (post.label == label) return post.id;
+  // The record of the post with this label (its own, else its role's), or null.
+  RecordPtr post(const std::string& label) const {
+    for (const PostSummary& summary : workstation.postSummaries(false)) {
+      if (summary.label == label) return store.record("post_account", summary.id);
     }
-    return "";
+    return nullptr;
+  }
+  std::string postId(const std::string& label) const {
+    RecordPtr record = post(label);
+    return record ? std::string(record->entityId()) : std::string();
+  }
+  Json data(const std::string& type, const std::string& id) const {
+    RecordPtr record = store.record(type, id);
+    return record ? record->parsedData() : Json();
+  }
+  // Whether a request to an address holding `path` was sent.
+  bool requested(const std::string& path) const {
+    for (const HttpRequest& request : recording.requests()) {
+      if (request.url.find(path) != std::string::npos) return true;
+    }
+    return false;
   }
 
   std::filesystem::path folder;
-  SystemClock clock;
+  const bool removeFolder;
+  ShiftedClockForTest clock;
   OfflineStateStore offline;
   LocalValues values;
   SessionValues processValues;
   CutOffTransportForTest transport;
+  RecordingTransportForTest recording;
   ApiClient client;
   SystemRandom random;
   ManualRetryTimerForTest timer;

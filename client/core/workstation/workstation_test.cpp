@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "access/permissions.h"
-#include "api/test_support.h"
 #include "support/user_error.h"
 #include "workstation/device_binding.h"
+#include "workstation/device_for_test.h"
 
 namespace vantrel {
 namespace {
@@ -24,102 +23,17 @@ namespace fs = std::filesystem;
 const std::string kPassword = "motdepasse-sûr";
 const std::string kDirectionPin = "2580";
 
-// The machine's clock, moved forward on demand (the service keeps the real time).
-class ShiftedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return system_.nowMillis() + shift_.load(); }
-  void shift(int64_t millis) { shift_ += millis; }
-
- private:
-  SystemClock system_;
-  std::atomic<int64_t> shift_{0};
-};
-
-// The real transport, unless the device is cut off, or the service refuses its pushes.
-class SwitchableTransport final : public Transport {
- public:
-  HttpResponse send(const HttpRequest& request) override {
-    if (offline) throw NetworkError("Service injoignable.", "cut off for the test");
-    if (refusePushes && request.url.find("/sync/push") != std::string::npos) {
-      return HttpResponse{503, "", {}, R"({"error":{"code":"unavailable","message":"Indisponible."}})"};
-    }
-    return inner_.send(request);
-  }
-  std::atomic<bool> offline{false};
-  std::atomic<bool> refusePushes{false};
-
- private:
-  HttpTransport inner_;
-};
-
-class NoWait final : public PreparationWaiter {
- public:
-  void waitMillis(int64_t) override {}
-};
-
-// One device: its own folder, values, service client, session, store and workstation.
-struct Device {
+// One device of a test: its own folder, gone with it.
+struct Device : DeviceForTest {
   Device(const std::string& baseUrl, const std::string& name)
-      : folder(fs::temp_directory_path() /
-               ("vantrel-workstation-" + std::to_string(getpid()) + "-" + name)),
-        offline((fs::remove_all(folder), folder), clock),
-        values(folder),
-        recording(transport),
-        client(recording, baseUrl),
-        session({client, values, processValues, clock, random, {.deviceName = "Vantrel Web"}}),
-        store({offline, values, session, clock, random, timer}),
-        workstation({session, store, values, clock, random, waiter}) {}
-  ~Device() {
-    store.waitForBackgroundSync();
+      : DeviceForTest(baseUrl, freshFolder(name), /*removeFolder=*/true) {}
+  static fs::path freshFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() /
+                            ("vantrel-workstation-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(folder);
+    return folder;
   }
-
-  RecordPtr post(const std::string& label) const {
-    for (const PostSummary& summary : workstation.postSummaries(false)) {
-      if (summary.label == label) return store.record("post_account", summary.id);
-    }
-    return nullptr;
-  }
-  std::string postId(const std::string& label) const {
-    RecordPtr record = post(label);
-    return record ? std::string(record->entityId()) : std::string();
-  }
-  Json data(const std::string& type, const std::string& id) const {
-    RecordPtr record = store.record(type, id);
-    return record ? record->parsedData() : Json();
-  }
-  bool requested(const std::string& path) const {
-    for (const HttpRequest& request : recording.requests()) {
-      if (request.url.find(path) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  fs::path folder;
-  ShiftedClock clock;
-  OfflineStateStore offline;
-  LocalValues values;
-  SessionValues processValues;
-  SwitchableTransport transport;
-  RecordingTransportForTest recording;
-  ApiClient client;
-  SystemRandom random;
-  ManualRetryTimerForTest timer;
-  NoWait waiter;
-  AccountSession session;
-  WorkspaceStore store;
-  Workstation workstation;
 };
-
-template <typename Call>
-std::string messageOf(Call call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 class WorkstationTest : public ::testing::Test {
  protected:
@@ -130,7 +44,7 @@ class WorkstationTest : public ::testing::Test {
     device.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
     const std::string schoolId =
         device.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
-    device.workstation.openRemoteSchool(choiceOf(device, schoolId));
+    device.workstation.openRemoteSchool(device.choiceOf(schoolId));
     const std::string direction = device.postId("Direction initiale");
     device.workstation.selectPostRole("direction", direction, "");
     device.workstation.savePost({.id = direction,
@@ -139,13 +53,6 @@ class WorkstationTest : public ::testing::Test {
                                  .roleId = "role-direction",
                                  .pin = kDirectionPin});
     return schoolId;
-  }
-
-  static Json choiceOf(Device& device, const std::string& schoolId) {
-    for (const Json& choice : device.workstation.refreshRemoteSchools()) {
-      if (choice.value("schoolId", "") == schoolId) return choice;
-    }
-    throw std::runtime_error("school not listed: " + schoolId);
   }
 
   // The 6-digit code of the last reset message the service left in its outbox folder.
@@ -224,8 +131,9 @@ TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
   const std::string code = lastResetCode();
   ASSERT_EQ(code.size(), 6u);
   const std::string wrong = code == "000000" ? "000001" : "000000";
-  EXPECT_EQ(messageOf([&] { ws.resetWebPassword("direction@ecole.bj", wrong, "nouveau-mdp-2027"); }),
-            "Code invalide ou expiré. Demandez un nouveau code.");
+  EXPECT_EQ(
+      messageOf([&] { ws.resetWebPassword("direction@ecole.bj", wrong, "nouveau-mdp-2027"); }),
+      "Code invalide ou expiré. Demandez un nouveau code.");
   ws.resetWebPassword("direction@ecole.bj", code, "nouveau-mdp-2027");
   ws.logoutWeb();
   EXPECT_NE(messageOf([&] { ws.loginWeb("direction@ecole.bj", kPassword); }), "");
@@ -241,8 +149,8 @@ TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   EXPECT_EQ(first.workstation.state().activeSchoolId, schoolId);
   EXPECT_TRUE(first.workstation.postSummaries(false).empty());
 
-  first.workstation.openRemoteSchool(choiceOf(first, schoolId));
-  first.workstation.openRemoteSchool(choiceOf(first, schoolId));
+  first.workstation.openRemoteSchool(first.choiceOf(schoolId));
+  first.workstation.openRemoteSchool(first.choiceOf(schoolId));
   first.store.waitForBackgroundSync();
   const std::vector<PostSummary> posts = first.workstation.postSummaries(false);
   ASSERT_EQ(posts.size(), 1u);
@@ -255,18 +163,21 @@ TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   EXPECT_EQ(state.postRoleLabel, "Poste à choisir");
 
   // This service has no older-version schools: its refusal stops the preparation at once.
+  EXPECT_EQ(
+      messageOf([&] {
+        first.workstation.openRemoteSchool({{"legacySchoolId", "v1-42"}, {"state", "legacy"}});
+      }),
+      "Aucune version antérieure n’est à préparer sur ce service : les établissements y "
+      "sont déjà prêts.");
   EXPECT_EQ(messageOf([&] {
-              first.workstation.openRemoteSchool({{"legacySchoolId", "v1-42"}, {"state", "legacy"}});
+              first.workstation.openRemoteSchool({{"state", "legacy"}});
             }),
-            "Aucune version antérieure n’est à préparer sur ce service : les établissements y "
-            "sont déjà prêts.");
-  EXPECT_EQ(messageOf([&] { first.workstation.openRemoteSchool({{"state", "legacy"}}); }),
             "Cette école ne dispose pas d’une source V1.");
 
   // Another device of the account finds that post and creates none.
   Device second(service_.baseUrl(), "second");
   second.workstation.loginWeb("direction@ecole.bj", kPassword);
-  second.workstation.openRemoteSchool(choiceOf(second, schoolId));
+  second.workstation.openRemoteSchool(second.choiceOf(schoolId));
   EXPECT_TRUE(second.store.awaitingPost());
   EXPECT_EQ(second.workstation.refreshPostChoices().size(), 1u);
 }
@@ -309,7 +220,9 @@ TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffl
   // A secretariat post binds the device to its school.
   EXPECT_EQ(state.deviceAssignmentSchoolId, schoolId);
   EXPECT_TRUE(state.isDeviceSchoolLocked);
-  EXPECT_EQ(messageOf([&] { ws.openRemoteSchool({{"schoolId", "autre"}, {"state", "ready"}}); }),
+  EXPECT_EQ(messageOf([&] {
+              ws.openRemoteSchool({{"schoolId", "autre"}, {"state", "ready"}});
+            }),
             "Cet appareil est verrouillé sur son école. La Direction doit d’abord le libérer.");
   EXPECT_EQ(messageOf([&] { ws.savePost(secretariatForm("")); }),
             "Cette action nécessite l’autorisation de la Direction.");
@@ -372,23 +285,25 @@ TEST_F(WorkstationTest, SectionsGrantsAndPostStatusFollowTheDirectionsChanges) {
   Device desk(service_.baseUrl(), "desk");
   Workstation& ws = desk.workstation;
   ws.loginWeb("direction@ecole.bj", kPassword);
-  ws.openRemoteSchool(choiceOf(desk, schoolId));  // a post must be chosen first
+  ws.openRemoteSchool(desk.choiceOf(schoolId));  // a post must be chosen first
   ws.refreshPostChoices();
   ws.selectPostRole("administration", secretariat, "");
   EXPECT_EQ(ws.state().postSectionIds, std::vector<std::string>{"gp-A"});
   const auto classes = desk.store.records("class");
   ASSERT_EQ(classes.size(), 1u);
   EXPECT_EQ(classes[0]->entityId(), "class-A");
-  EXPECT_EQ(messageOf([&] {
-              desk.store.upsert("class", "class-A", {{"name", "CM2"}, {"gradingProfileId", "gp-B"}});
-            }),
-            "Cette modification sort du périmètre de votre poste.");
+  EXPECT_EQ(
+      messageOf([&] {
+        desk.store.upsert("class", "class-A", {{"name", "CM2"}, {"gradingProfileId", "gp-B"}});
+      }),
+      "Cette modification sort du périmètre de votre poste.");
 
   // New grants reach the open post with the next sync.
   direction.saveRolePermissions("role-administration", {"classes.read", "students.read"});
   office.store.flushPending();
   desk.store.flushPending();
-  EXPECT_EQ(ws.state().postPermissions, (std::vector<std::string>{"students.read", "classes.read"}));
+  EXPECT_EQ(ws.state().postPermissions,
+            (std::vector<std::string>{"students.read", "classes.read"}));
 
   // A post the Direction locks closes on the device that had it open.
   PostForm locked = secretariatForm("", {"gp-A"});
