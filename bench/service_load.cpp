@@ -53,6 +53,104 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+Json upsertOf(const RecordPtr& record, const std::string& mutationId, Json data) {
+  return Json{{"mutationId", mutationId},
+              {"entityType", std::string(record->entityType())},
+              {"entityId", std::string(record->entityId())},
+              {"operation", "upsert"},
+              {"baseVersion", record->version()},
+              {"clientUpdatedAt", "2026-12-15T10:00:00.000Z"},
+              {"data", std::move(data)}};
+}
+
+// 100 edits of records of a type as imported (version 1), from the `skip`-th: a grade
+// corrected, an enrollment annotated.
+Json hundredEdits(const OfflineState& school, const char* type, const std::string& prefix,
+                  size_t skip = 0) {
+  Json operations = Json::array();
+  const std::vector<RecordPtr> records = school.records.ofType(type);
+  for (size_t i = skip; i < records.size() && operations.size() < 100; ++i) {
+    Json data = records[i]->parsedData();
+    data["note"] = prefix;
+    Json operation = upsertOf(records[i], prefix + std::string(records[i]->entityId()), data);
+    operation["baseVersion"] = 1;
+    operations.push_back(std::move(operation));
+  }
+  return operations;
+}
+
+// A post limited to a section pays for its scope on every sync: the section's classes,
+// enrollments, courses… are gathered from the whole school, and a pull that moved them
+// looks at every record the post held. Here the section is the whole large school (the
+// worst case): its bootstrap, a pull of 100 corrected grades, a push of 100 grades, and a
+// pull after 100 enrollments changed.
+bool sectionLimitedPost(Client& owner, int port, const std::string& schoolId,
+                        const OfflineState& school) {
+  const std::string section(school.records.ofType("grading_profile").front()->entityId());
+  const auto postRecord = [&](const char* id, const char* roleKey, Json sections) {
+    return Json{{"mutationId", std::string("post-") + id},
+                {"entityType", "post_account"},
+                {"entityId", id},
+                {"operation", "upsert"},
+                {"baseVersion", 0},
+                {"data",
+                 {{"label", id},
+                  {"roleId", std::string("role-") + roleKey},
+                  {"roleKey", roleKey},
+                  {"status", "active"},
+                  {"pinHash", nullptr},
+                  {"sectionIds", std::move(sections)}}}};
+  };
+  // Creating the posts changes every session's rights: scope version 1, then 2.
+  const auto push = [&](Client& client, Json operations, int scopeVersion = 2) {
+    return client.call(
+        "POST", "/sync/push",
+        {{"schoolId", schoolId}, {"scopeVersion", scopeVersion}, {"operations", operations}});
+  };
+  push(owner,
+       Json::array({postRecord("direction", "direction", Json::array()),
+                    postRecord("notes", "grades", Json::array({section}))}),
+       1);
+  Client notes(port);
+  notes.token = notes
+                    .call("POST", "/auth/login",
+                          {{"identifier", "direction@ecole.bj"}, {"password", "motdepasse"}})
+                    .value("accessToken", "");
+  const std::string posts = "/schools/" + schoolId + "/posts/";
+  owner.call("POST", posts + "direction/activate", {{"pin", ""}});
+  notes.call("POST", posts + "notes/activate", {{"pin", ""}});
+
+  auto begin = std::chrono::steady_clock::now();
+  const Json bootstrap = notes.call("GET", "/sync/bootstrap?schoolId=" + schoolId);
+  std::printf("Poste limité à une section : amorçage de %zu enregistrements en %.2f s\n",
+              bootstrap["records"].size(), secondsSince(begin));
+  const int64_t cursor = bootstrap["cursor"];
+
+  const auto pull = [&](int64_t after, const char* what) {
+    const auto start = std::chrono::steady_clock::now();
+    const Json page =
+        notes.call("GET", "/sync/pull?schoolId=" + schoolId + "&after=" + std::to_string(after));
+    std::printf("  tirage après %s : %zu changements en %.0f ms\n", what, page["changes"].size(),
+                secondsSince(start) * 1000);
+    return page["cursor"].get<int64_t>();
+  };
+  bool sound = push(owner, hundredEdits(school, "grade_entry", "d-"))["acknowledged"].size() == 100;
+  const int64_t afterGrades = pull(cursor, "100 notes corrigées");
+
+  begin = std::chrono::steady_clock::now();
+  const Json answer = push(notes, hundredEdits(school, "grade_entry", "n-", 100));
+  std::printf("  envoi de 100 notes (%zu acquittées, %zu conflits) en %.0f ms\n",
+              answer["acknowledged"].size(), answer["conflicts"].size(),
+              secondsSince(begin) * 1000);
+  const int64_t afterOwnGrades = pull(afterGrades, "ses 100 notes");
+
+  sound =
+      push(owner, hundredEdits(school, "student_enrollment", "d-"))["acknowledged"].size() == 100 &&
+      sound;
+  pull(afterOwnGrades, "100 inscriptions modifiées");
+  return answer["acknowledged"].size() == 100u && sound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +298,7 @@ int main(int argc, char** argv) {
     std::printf("Amorçage de %zu enregistrements (%.0f Mo) : %.2f s (objectif ≤ 3 s)\n",
                 large.records.size(), double(result->body.size()) / 1e6, seconds);
   }
+  sound = sectionLimitedPost(owner, port, bigSchool, large) && sound;
   http.stop();
   serving.join();
   fs::remove_all(folder);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "access/record_references.h"
 #include "access/section_scope.h"
 #include "api_error.h"
 #include "records/record.h"
@@ -197,9 +198,14 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
       std::set<std::pair<std::string, std::string>> revoked;
       for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
       before.forEach([&](const RecordPtr& old) {
-        if (old->isTombstone() || !scopeBefore->keeps(*old)) return;
+        if (old->isTombstone()) return;
+        // A record that did not change is the same object in both states: its links are
+        // read once for both judgements.
+        const RecordReferences links = readReferences(*old);
+        if (!scopeBefore->keeps(old->entityType(), old->entityId(), links)) return;
         const RecordPtr now = records.find(old->entityType(), old->entityId());
-        if (now && scope->keeps(*now)) return;
+        if (now == old && scope->keeps(old->entityType(), old->entityId(), links)) return;
+        if (now && now != old && scope->keeps(*now)) return;
         std::pair<std::string, std::string> key{std::string(old->entityType()),
                                                 std::string(old->entityId())};
         if (revoked.insert(key).second) {
