@@ -28,31 +28,56 @@ void appendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A record row (school, type, id, version, data, deleted, mutation, updated) as JSON text;
-// `data` is stored as JSON and copied as it is.
-void appendRecord(std::string& out, const SqlRow& row) {
+// A record as JSON text; `data` is stored as JSON and copied as it is.
+void appendRecord(std::string& out, std::string_view schoolId, std::string_view type,
+                  std::string_view id, int64_t version, std::string_view data,
+                  std::optional<std::string_view> deletedAt,
+                  std::optional<std::string_view> mutationId, std::string_view updatedAt) {
+  const auto appendNullable = [&](std::optional<std::string_view> text) {
+    if (text)
+      appendString(out, *text);
+    else
+      out += "null";
+  };
   out += "{\"schoolId\":";
-  appendString(out, row.text(0));
+  appendString(out, schoolId);
   out += ",\"entityType\":";
-  appendString(out, row.text(1));
+  appendString(out, type);
   out += ",\"entityId\":";
-  appendString(out, row.text(2));
-  out += ",\"version\":" + std::to_string(row.integer(3));
+  appendString(out, id);
+  out += ",\"version\":" + std::to_string(version);
   out += ",\"data\":";
-  out += row.text(4);
+  out += data;
   out += ",\"deletedAt\":";
-  if (row.isNull(5))
-    out += "null";
-  else
-    appendString(out, row.text(5));
+  appendNullable(deletedAt);
   out += ",\"lastMutationId\":";
-  if (row.isNull(6))
-    out += "null";
-  else
-    appendString(out, row.text(6));
+  appendNullable(mutationId);
   out += ",\"clientUpdatedAt\":";
-  appendString(out, row.text(7));
+  appendString(out, updatedAt);
   out += "}";
+}
+
+// A record row (school, type, id, version, data, deleted, mutation, updated).
+void appendRecord(std::string& out, const SqlRow& row) {
+  const auto nullable = [&](int column) {
+    return row.isNull(column) ? std::nullopt : std::optional<std::string_view>(row.text(column));
+  };
+  appendRecord(out, row.text(0), row.text(1), row.text(2), row.integer(3), row.text(4), nullable(5),
+               nullable(6), row.text(7));
+}
+
+void appendRecord(std::string& out, const Record& record) {
+  appendRecord(out, record.schoolId(), record.entityType(), record.entityId(), record.version(),
+               record.data(), record.deletedAt(), record.lastMutationId(),
+               record.clientUpdatedAt());
+}
+
+// Starts a new piece of an answer once the current one passes about a megabyte.
+void nextPieceIfFull(std::vector<std::string>& pieces) {
+  constexpr size_t kPiece = 1 << 20;
+  if (pieces.back().size() <= kPiece) return;
+  pieces.emplace_back();
+  pieces.back().reserve(kPiece + 4096);
 }
 
 }  // namespace
@@ -71,38 +96,39 @@ std::optional<ActivePostContext> Service::requireActivePost(SqlConnection& sql,
 std::vector<std::string> Service::bootstrap(const AccessClaims& caller,
                                             const std::string& schoolId) {
   requireMembership(caller, schoolId);
-  constexpr size_t kPiece = 1 << 20;
   std::vector<std::string> pieces(1);
   database_->with([&](SqlConnection& sql) {
     const auto post = requireActivePost(sql, schoolId, caller);
+    const auto start = [&](int64_t cursor) {
+      pieces.back() = "{\"schoolId\":" + Json(schoolId).dump() +
+                      ",\"cursor\":" + std::to_string(cursor) + ",\"records\":[";
+    };
+    bool first = true;
+    const auto separate = [&] {
+      nextPieceIfFull(pieces);
+      if (!first) pieces.back() += ',';
+      first = false;
+    };
     if (post && post->sectionIds) {
       // A post limited to sections receives what those sections see, nothing more.
       const auto snapshot = snapshots_.current(sql, schoolId);
       snapshots_.remember(schoolId, snapshot.cursor, snapshot.records);  // for its next pull
       const SectionScope scope(*post->sectionIds, snapshot.records);
-      Json answer{{"schoolId", schoolId}, {"cursor", snapshot.cursor}, {"records", Json::array()}};
+      start(snapshot.cursor);
       snapshot.records.forEach([&](const RecordPtr& record) {
-        if (scope.keeps(*record)) answer["records"].push_back(toJson(*record));
+        if (!scope.keeps(*record)) return;
+        separate();
+        appendRecord(pieces.back(), *record);
       });
-      pieces.back() = answer.dump();
-      return;
+    } else {
+      start(sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
+                .value_or(0));
+      sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId},
+              [&](const SqlRow& row) {
+                separate();
+                appendRecord(pieces.back(), row);
+              });
     }
-    const int64_t cursor =
-        sql.integerOf("SELECT last_cursor FROM schools WHERE school_id = $1", {schoolId})
-            .value_or(0);
-    pieces.back() = "{\"schoolId\":" + Json(schoolId).dump() +
-                    ",\"cursor\":" + std::to_string(cursor) + ",\"records\":[";
-    bool first = true;
-    sql.run(std::string(kRecordColumns) + "WHERE school_id = $1", {schoolId},
-            [&](const SqlRow& row) {
-              if (pieces.back().size() > kPiece) {
-                pieces.emplace_back();
-                pieces.back().reserve(kPiece + 4096);
-              }
-              if (!first) pieces.back() += ',';
-              first = false;
-              appendRecord(pieces.back(), row);
-            });
     pieces.back() += "]}";
   });
   return pieces;
