@@ -10,8 +10,8 @@
 #include "records/accessors.h"
 #include "service.h"
 #include "session/pin_hash.h"
+#include "storage/post_pins.h"
 #include "storage/stored_records.h"
-#include "sync/post_pins.h"
 
 namespace vantrel::service {
 namespace {

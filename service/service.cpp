@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "api_error.h"
+#include "storage/post_pins.h"
 #include "support/crypto.h"
-#include "sync/post_pins.h"
 
 namespace vantrel::service {
 namespace {

@@ -1,8 +1,8 @@
 #include "sync/change_log_writer.h"
 
 #include "records/record.h"
+#include "storage/post_pins.h"
 #include "storage/stored_records.h"
-#include "sync/post_pins.h"
 
 namespace vantrel::service {
 

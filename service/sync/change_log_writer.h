@@ -37,7 +37,7 @@ class ChangeLogWriter {
               const std::string& updatedAt);
 
   // Stores the change at `version` (the caller has checked it against the stored one). A
-  // post's PIN hash is kept apart (sync/post_pins.h), never in the stored data.
+  // post's PIN hash is kept apart (storage/post_pins.h), never in the stored data.
   Json write(const std::string& type, const std::string& id, const std::string& kind,
              const std::string& dataText, const std::string& mutationId,
              const std::string& updatedAt, int64_t version);

@@ -1,4 +1,4 @@
-#include "sync/post_pins.h"
+#include "storage/post_pins.h"
 
 #include <vector>
 
