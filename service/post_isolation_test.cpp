@@ -238,6 +238,51 @@ TEST_P(PostIsolationTest, APostLimitedToSectionsWritesWithinThemOnly) {
       << grades.body.dump();
 }
 
+// A command is held to the same rule: each record it wrote, as it was and as it is.
+TEST_P(PostIsolationTest, ACommandOfAPostLimitedToSectionsWritesWithinThemOnly) {
+  service_->commands().add("enrollment.place",
+                           {{"enrollments.write"}, [](CommandContext& command) -> Json {
+                              const std::string id = command.payload().value("enrollmentId", "");
+                              const auto stored = command.record("student_enrollment", id);
+                              Json data = stored ? (*stored)["data"] : Json::object();
+                              data["studentId"] = "s1";
+                              data["classId"] = command.payload().value("classId", "");
+                              command.put("student_enrollment", id, data);
+                              return Json::object();
+                            }});
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = foundTwoSections(token);
+  ASSERT_EQ(activate(token, school, "post-primaire", "").status, 200);
+  const auto place = [](const char* mutationId, const char* enrollmentId, const char* classId) {
+    return Json{{"mutationId", mutationId},
+                {"commandType", "enrollment.place"},
+                {"aggregateId", enrollmentId},
+                {"payload", {{"enrollmentId", enrollmentId}, {"classId", classId}}}};
+  };
+  Reply answer = push(
+      token, school,
+      Json::array({place("k1", "en1", "6e"), place("k2", "en2", "cm1"), place("k3", "en5", "cm1")}),
+      2);
+  ASSERT_EQ(answer.status, 200) << answer.body.dump();
+  EXPECT_EQ(codes(answer.body),
+            (std::set<std::string>{"k1:permission_denied", "k2:permission_denied"}));
+  ASSERT_EQ(answer.body["acknowledged"].size(), 1u) << answer.body.dump();
+  EXPECT_EQ(answer.body["acknowledged"][0]["aggregateId"], "en5");
+  // The refused commands left nothing behind.
+  const std::string direction = otherSession();
+  ASSERT_EQ(activate(direction, school, "post-direction", "").status, 200);
+  const Reply all = call("GET", "/sync/bootstrap?schoolId=" + school, "", direction);
+  ASSERT_EQ(all.status, 200) << all.body.dump();
+  std::set<std::string> placed;
+  for (const auto& r : all.body["records"]) {
+    if (r["entityType"] == "student_enrollment") {
+      placed.insert(r["entityId"].get<std::string>() + "@" +
+                    r["data"]["classId"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(placed, (std::set<std::string>{"en1@cm1", "en2@6e", "en5@cm1"}));
+}
+
 TEST_P(PostIsolationTest, RevocationsNameOnlyWhatThePostCouldHold) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = foundTwoSections(token);
