@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "records/merge.h"
+#include "store/damaged_file_for_test.h"
 #include "store/legacy_migration.h"
 #include "store/local_values.h"
 #include "support/user_error.h"
@@ -333,35 +334,6 @@ TEST(LegacyMigration, ReadsTheOlderSnapshotTableFirst) {
   EXPECT_EQ(state->cursor, 12);
 }
 
-// The number of a leaf page of the records table, well inside it (pages count from 1).
-int64_t recordsLeafPage(const fs::path& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
-                     "ORDER BY pageno LIMIT 1 OFFSET 20",
-                     -1, &query, nullptr);
-  const int64_t page = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : 0;
-  sqlite3_finalize(query);
-  sqlite3_close_v2(db);
-  if (page == 0) throw std::runtime_error("no records page to damage");
-  return page;
-}
-
-// Overwrites one page (counted from 1) of a database file in place.
-void overwritePage(const fs::path& file, int64_t page) {
-  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-  out.seekp(static_cast<std::streamoff>(page - 1) * 4096);
-  const std::string garbage(4096, '\x5a');
-  out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-}
-
-std::string textOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(OfflineStateStore, ADamagedFileIsSetAsideWithTheListOfItsUnsentChanges) {
   struct Case {
     const char* name;
@@ -371,9 +343,10 @@ TEST(OfflineStateStore, ADamagedFileIsSetAsideWithTheListOfItsUnsentChanges) {
   };
   const std::vector<Case> cases = {
       // A page of the records table: the outbox, on pages of its own, still reads.
-      {"records page", [](const fs::path& file) { overwritePage(file, recordsLeafPage(file)); },
-       true, "student (modification):2 payment.record (commande):1 student (suppression):1 "},
-      {"header", [](const fs::path& file) { overwritePage(file, 1); }, false, ""},
+      {"records page",
+       [](const fs::path& file) { overwritePageForTest(file, recordsLeafPageForTest(file)); }, true,
+       "student (modification):2 payment.record (commande):1 student (suppression):1 "},
+      {"header", [](const fs::path& file) { overwritePageForTest(file, 1); }, false, ""},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -421,7 +394,7 @@ TEST(OfflineStateStore, ADamagedFileIsSetAsideWithTheListOfItsUnsentChanges) {
       kinds += kind.kind + ":" + std::to_string(kind.count) + " ";
     }
     EXPECT_EQ(kinds, test.kinds);
-    const std::string report = textOf(copy.reportFile);
+    const std::string report = fileBytesForTest(copy.reportFile);
     EXPECT_EQ(copy.reportFile.filename(), "account-account-1-endommage-20260314-101500.txt");
     EXPECT_NE(report.find(copy.keptFile.string()), std::string::npos) << report;
     EXPECT_NE(report.find(test.readable ? "Opérations non envoyées au service : 4"

@@ -11,33 +11,13 @@
 #include <fstream>
 
 #include "api/test_support.h"
+#include "store/damaged_file_for_test.h"
 #include "workstation/device_for_test.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The number of a leaf page of the records table, well inside it (pages count from 1).
-int64_t recordsLeafPage(const fs::path& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
-                     "ORDER BY pageno LIMIT 1 OFFSET 20",
-                     -1, &query, nullptr);
-  const int64_t page = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : 0;
-  sqlite3_finalize(query);
-  sqlite3_close_v2(db);
-  if (page == 0) throw std::runtime_error("no records page to damage");
-  return page;
-}
 
 TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) {
   LoopbackServiceForTest service;
@@ -73,13 +53,8 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
     file = device.offline.databasePath(device.session.accountId());
   }
   ASSERT_FALSE(fs::exists(file.string() + "-wal"));
-  {  // a page of the classes damaged
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(recordsLeafPage(file) - 1) * 4096);
-    const std::string garbage(4096, '\x5a');
-    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-  }
-  const std::string damaged = bytesOf(file);
+  overwritePageForTest(file, recordsLeafPageForTest(file));  // a page of the classes
+  const std::string damaged = fileBytesForTest(file);
 
   DeviceForTest device(service.baseUrl(), folder);
   Workstation& ws = device.workstation;
@@ -98,19 +73,19 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
   EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }), kRecoveryNeedsConnection);
   device.store.setOnline(false);
   EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }), kRecoveryNeedsConnection);
-  EXPECT_EQ(bytesOf(file), damaged);
+  EXPECT_EQ(fileBytesForTest(file), damaged);
 
   device.transport.offline = false;
   device.store.setOnline(true);
   const DamagedCopy copy = recoverSchoolFromService(parts, choice);
-  EXPECT_EQ(bytesOf(copy.keptFile), damaged) << "the damaged file is kept as it was";
+  EXPECT_EQ(fileBytesForTest(copy.keptFile), damaged) << "the damaged file is kept as it was";
   EXPECT_EQ(copy.keptFile.parent_path(), folder);
   EXPECT_TRUE(copy.changesReadable);
   ASSERT_EQ(copy.unsent.size(), 2u);
   EXPECT_EQ(copy.unsent[0].kind, "subject (modification)");
   EXPECT_EQ(copy.unsent[1].kind, "class (suppression)");
   EXPECT_EQ(copy.unsent[1].entityId, "class-1");
-  EXPECT_NE(bytesOf(copy.reportFile).find("Opérations non envoyées au service : 2"),
+  EXPECT_NE(fileBytesForTest(copy.reportFile).find("Opérations non envoyées au service : 2"),
             std::string::npos);
 
   // The school is open again from the service: what was sent is there, the rest is not.
