@@ -50,6 +50,7 @@ Service::PostsOfSchool Service::postsOfSchool(SqlConnection& sql, const std::str
   const auto activeId =
       sql.textOf("SELECT post_id FROM session_posts WHERE session_id = $1 AND school_id = $2",
                  {sessionId, schoolId});
+  const auto pinHashes = postPinHashes(sql, schoolId);
   for (const auto& record : records) {
     if (record->entityType() != "post_account") continue;
     const Json data = record->parsedData();
@@ -70,7 +71,8 @@ Service::PostsOfSchool Service::postsOfSchool(SqlConnection& sql, const std::str
         }
       }
     }
-    const std::string pinHash = postPinHash(sql, schoolId, std::string(record->entityId()));
+    const auto pin = pinHashes.find(std::string(record->entityId()));
+    const std::string pinHash = pin == pinHashes.end() ? "" : pin->second;
     const std::string label = fieldText(data, {"label"});
     const std::string holder = fieldText(data, {"holderName"});
     const auto printLimit = dataValue(data, {"receiptPrintLimit"});

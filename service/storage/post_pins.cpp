@@ -35,6 +35,13 @@ std::string postPinHash(SqlConnection& sql, const std::string& schoolId,
       .value_or("");
 }
 
+std::map<std::string, std::string> postPinHashes(SqlConnection& sql, const std::string& schoolId) {
+  std::map<std::string, std::string> hashes;
+  sql.run("SELECT post_id, pin_hash FROM post_pins WHERE school_id = $1", {schoolId},
+          [&](const SqlRow& row) { hashes.emplace(row.text(0), row.text(1)); });
+  return hashes;
+}
+
 Json separatePostPin(SqlConnection& sql, const std::string& schoolId, const std::string& postId,
                      Json data, bool deleted) {
   if (!data.is_object()) data = Json::object();

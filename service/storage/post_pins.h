@@ -5,6 +5,7 @@
 // holds a hash on the service: `pinHash` sent in an upsert is taken out and kept in the
 // `post_pins` table, and the data stored, logged and sent carries `hasPin` instead.
 
+#include <map>
 #include <string>
 
 #include "storage/sql.h"
@@ -24,6 +25,8 @@ Json separatePostPin(SqlConnection& sql, const std::string& schoolId, const std:
 
 // The post's PIN hash, "" when it has none.
 std::string postPinHash(SqlConnection& sql, const std::string& schoolId, const std::string& postId);
+// The PIN hashes of the school's posts that have one, by post identifier.
+std::map<std::string, std::string> postPinHashes(SqlConnection& sql, const std::string& schoolId);
 
 // Moves hashes that older versions of the service kept inside post records (and their
 // change-log entries) into `post_pins`. Runs once per database; safe to run concurrently

@@ -148,19 +148,28 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
     // For a post limited to sections: what it sees now, and what it could hold at `after`.
     // A record out of its view is revoked only when it was in view then: revoking records
     // it never received would tell it what exists in other sections.
+    // The state at `after` and its scope are made only when something left the view: most
+    // pulls find nothing of the kind.
     std::optional<SectionScope> scope, scopeBefore;
-    RecordSet records, before;
+    SchoolSnapshots::Snapshot now;
+    std::optional<RecordSet> before;
     if (post && post->sectionIds) {
-      records = snapshots_.current(sql, schoolId).records;
-      scope.emplace(*post->sectionIds, records);
-      before = snapshots_.at(sql, schoolId, after);
-      scopeBefore.emplace(*post->sectionIds, before);
+      now = snapshots_.current(sql, schoolId);
+      scope.emplace(*post->sectionIds, now.records);
     }
-    const auto heldBefore = [&](std::string_view type, std::string_view id) {
-      const RecordPtr old = before.find(type, id);
-      return old && !old->isTombstone() && scopeBefore->keeps(*old);
+    const auto stateBefore = [&]() -> const RecordSet& {
+      if (!before) before = snapshots_.at(sql, schoolId, after);
+      return *before;
     };
-    RecordSet::Editor reached(before);  // the state at the cursor answered
+    const auto viewBefore = [&]() -> const SectionScope& {
+      if (!scopeBefore) scopeBefore.emplace(*post->sectionIds, stateBefore());
+      return *scopeBefore;
+    };
+    const auto heldBefore = [&](std::string_view type, std::string_view id) {
+      const RecordPtr old = stateBefore().find(type, id);
+      return old && !old->isTombstone() && viewBefore().keeps(*old);
+    };
+    std::vector<RecordPtr> pulled;  // the changed records, for the state at the cursor answered
     bool scopeShaped = false;
     // A page whose changes were all held back is followed by the next one: a page with more
     // to come always carries changes.
@@ -190,7 +199,7 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
               if (row.text(4) == "delete") fields.deletedAt = fields.clientUpdatedAt;
               fields.lastMutationId = row.optionalText(1);
               const RecordPtr record = makeRecord(fields);
-              reached.put(record);
+              pulled.push_back(record);
               // A changed record that the post's sections do not see is not sent; it is
               // revoked if the post may hold it.
               if (!scope->keeps(*record)) {
@@ -217,21 +226,28 @@ Json Service::pull(const AccessClaims& caller, const std::string& schoolId, int6
           });
     } while (hasMore && changes.empty());
     if (!scope) return;
-    snapshots_.remember(schoolId, cursor, reached.finish());
+    if (cursor == now.cursor) {
+      snapshots_.remember(schoolId, cursor, now.records);
+    } else {
+      RecordSet::Editor reached(stateBefore());
+      for (const RecordPtr& record : pulled) reached.put(record);
+      snapshots_.remember(schoolId, cursor, reached.finish());
+    }
     if (scopeShaped) {
       // A class, enrollment, course… changed: records that did not change may have left the
       // sections' view with it. Those the post could hold and no longer sees are revoked.
       std::set<std::pair<std::string, std::string>> revoked;
       for (const auto& item : revocations) revoked.emplace(item["entityType"], item["entityId"]);
-      before.forEach([&](const RecordPtr& old) {
+      const SectionScope& held = viewBefore();
+      stateBefore().forEach([&](const RecordPtr& old) {
         if (old->isTombstone()) return;
         // A record that did not change is the same object in both states: its links are
         // read once for both judgements.
         const RecordReferences links = readReferences(*old);
-        if (!scopeBefore->keeps(old->entityType(), old->entityId(), links)) return;
-        const RecordPtr now = records.find(old->entityType(), old->entityId());
-        if (now == old && scope->keeps(old->entityType(), old->entityId(), links)) return;
-        if (now && now != old && scope->keeps(*now)) return;
+        if (!held.keeps(old->entityType(), old->entityId(), links)) return;
+        const RecordPtr current = now.records.find(old->entityType(), old->entityId());
+        if (current == old && scope->keeps(old->entityType(), old->entityId(), links)) return;
+        if (current && current != old && scope->keeps(*current)) return;
         std::pair<std::string, std::string> key{std::string(old->entityType()),
                                                 std::string(old->entityId())};
         if (revoked.insert(key).second) {
