@@ -12,12 +12,12 @@
 
 #include "access/effective_permissions.h"
 #include "auth/attempt_limits.h"
-#include "auth/background_worker.h"
 #include "auth/limits.h"
 #include "auth/tokens.h"
 #include "config.h"
 #include "mail/mailer.h"
 #include "storage/database.h"
+#include "support/background_worker.h"
 #include "support/clock.h"
 #include "support/json.h"
 #include "support/random.h"

@@ -21,15 +21,6 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts) {
 AccountSession::AccountSession(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-AccountSession::~AccountSession() {
-  {
-    std::lock_guard lock(signOutMutex_);
-    stopping_ = true;
-  }
-  signOutQueued_.notify_all();
-  if (signOutThread_.joinable()) signOutThread_.join();
-}
-
 bool AccountSession::restoreSession() {
   std::lock_guard lock(mutex_);
   std::optional<Json> kept = dependencies_.processValues.getJson(kSessionKey);
@@ -153,25 +144,7 @@ void AccountSession::logout() {
     dependencies_.persistentValues.remove(kSessionKey);
   }
   if (!ended || ended->refreshToken.empty()) return;
-  {
-    std::lock_guard lock(signOutMutex_);
-    signOuts_.push_back(std::move(*ended));
-    if (!signOutThread_.joinable()) signOutThread_ = std::thread([this] { tellSignOuts(); });
-  }
-  signOutQueued_.notify_all();
-}
-
-void AccountSession::tellSignOuts() {
-  std::unique_lock lock(signOutMutex_);
-  for (;;) {
-    signOutQueued_.wait(lock, [this] { return stopping_ || !signOuts_.empty(); });
-    if (signOuts_.empty()) return;  // stopping, and every sign-out told
-    const SessionRecord ended = std::move(signOuts_.front());
-    signOuts_.pop_front();
-    lock.unlock();
-    tellSignOut(ended);
-    lock.lock();
-  }
+  signOuts_.post([this, ended = std::move(*ended)] { tellSignOut(ended); });
 }
 
 void AccountSession::tellSignOut(const SessionRecord& ended) {

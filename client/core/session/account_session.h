@@ -6,17 +6,15 @@
 // Thread-safe: the interface's requests and the sync engine's background thread call it at
 // once. Only one refresh of the access token runs at a time; the others wait for its result.
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "access/effective_permissions.h"
 #include "api/api_client.h"
 #include "session/session_record.h"
 #include "store/local_values.h"
+#include "support/background_worker.h"
 #include "support/clock.h"
 #include "support/random.h"
 #include "sync/sync_session.h"
@@ -29,6 +27,9 @@ inline constexpr const char* kSignInRequiredMessage =
 inline constexpr const char* kSchoolListCachePrefix = "tembra:vantrel-web:schools";
 // Refresh the access token when it expires within this delay.
 inline constexpr int64_t kAccessRefreshMarginMillis = 30000;
+// Sign-outs waiting to be told to the service; past this, one more is not told (the service
+// ends the session when its tokens expire all the same).
+inline constexpr size_t kSignOutsPending = 16;
 
 // What the sign-up form gives.
 struct RegistrationForm {
@@ -53,7 +54,6 @@ class AccountSession final : public SyncSession {
   explicit AccountSession(Dependencies dependencies);
   // Tells the service of the sign-outs still queued first (each bounded by the transport's
   // time-outs).
-  ~AccountSession() override;
 
   // Takes up the kept session when it is usable (isUsableSession); returns whether the
   // account is signed in. Never reaches the network.
@@ -116,14 +116,11 @@ class AccountSession final : public SyncSession {
   std::mutex refreshMutex_;         // held by the one running refresh
   mutable std::mutex deviceMutex_;  // so that two first needs create one identifier
 
-  // Tells the service of the sign-outs queued in signOuts_, one after the other.
-  void tellSignOuts();
+  // Tells the service that a session ended; runs on signOuts_.
   void tellSignOut(const SessionRecord& ended);
-  std::mutex signOutMutex_;  // guards the three fields below
-  std::condition_variable signOutQueued_;
-  std::deque<SessionRecord> signOuts_;
-  bool stopping_ = false;
-  std::thread signOutThread_;  // started by the first sign-out
+  // Sign-outs are told one after the other, away from the caller; the ones still queued are
+  // told before the session object goes. Last, so that it stops before the members it uses.
+  BackgroundWorker signOuts_{kSignOutsPending};
 };
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
-#include "auth/background_worker.h"
+#include "support/background_worker.h"
 
-namespace vantrel::service {
+namespace vantrel {
 
 BackgroundWorker::~BackgroundWorker() {
   {
@@ -43,4 +43,4 @@ void BackgroundWorker::run() {
   }
 }
 
-}  // namespace vantrel::service
+}  // namespace vantrel

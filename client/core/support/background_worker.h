@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vantrel::service {
+namespace vantrel {
 
 class BackgroundWorker {
  public:
@@ -38,4 +38,4 @@ class BackgroundWorker {
   std::thread thread_;
 };
 
-}  // namespace vantrel::service
+}  // namespace vantrel
