@@ -8,7 +8,6 @@
 #include <httplib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,18 +20,6 @@
 namespace vantrel::service {
 
 namespace fs = std::filesystem;
-
-// The machine's time, moved forward when a test says so (to pass a window or a delay); read
-// safely from the server's threads.
-class SteppedClockForTest final : public Clock {
- public:
-  int64_t nowMillis() const override { return system_.nowMillis() + offset_.load(); }
-  void advance(int64_t millis) { offset_ += millis; }
-
- private:
-  SystemClock system_;
-  std::atomic<int64_t> offset_{0};
-};
 
 // The service over real HTTP on loopback, on a fresh data folder; tests talk to it as the
 // client does. Each test runs against SQLite and, when VANTREL_TEST_POSTGRES names a server
@@ -158,7 +145,7 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
   }
 
   Config config_;
-  SteppedClockForTest clock_;  // the machine's time unless a test moves it
+  ShiftedClockForTest clock_;  // the machine's time unless a test moves it
   SystemRandom random_;
   fs::path folder_;
   std::unique_ptr<Service> service_;

@@ -2,6 +2,7 @@
 // Time as the program sees it. Everything that stamps or schedules takes a Clock so that
 // tests run with a fixed or stepped time.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,18 @@ class ManualClockForTest final : public Clock {
 
  private:
   int64_t millis_;
+};
+
+// The machine's time, moved forward when a test says so (to pass a window or a delay while a
+// real service keeps its own time); safe to read from any thread.
+class ShiftedClockForTest final : public Clock {
+ public:
+  int64_t nowMillis() const override { return system_.nowMillis() + shift_.load(); }
+  void advance(int64_t millis) { shift_ += millis; }
+
+ private:
+  SystemClock system_;
+  std::atomic<int64_t> shift_{0};
 };
 
 // "2026-01-01T00:00:00.000Z": UTC, extended ISO 8601, milliseconds, trailing Z.

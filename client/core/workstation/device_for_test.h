@@ -22,17 +22,6 @@
 
 namespace vantrel {
 
-// The machine's clock, moved forward on demand (the service keeps the real time).
-class ShiftedClockForTest final : public Clock {
- public:
-  int64_t nowMillis() const override { return system_.nowMillis() + shift_.load(); }
-  void shift(int64_t millis) { shift_ += millis; }
-
- private:
-  SystemClock system_;
-  std::atomic<int64_t> shift_{0};
-};
-
 // The real transport, unless the device is cut off, or the service refuses its pushes.
 class CutOffTransportForTest final : public Transport {
  public:

@@ -104,7 +104,7 @@ TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
   ws.refreshRemoteSchools();
   EXPECT_FALSE(device.requested("/auth/refresh"));
   device.recording.clear();
-  device.clock.shift(15 * 60 * 1000 - 20 * 1000);
+  device.clock.advance(15 * 60 * 1000 - 20 * 1000);
   ws.refreshRemoteSchools();
   ASSERT_GE(device.recording.requests().size(), 2u);
   EXPECT_NE(device.recording.requests()[0].url.find("/auth/refresh"), std::string::npos);
