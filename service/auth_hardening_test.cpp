@@ -116,27 +116,15 @@ TEST_P(AuthHardeningTest, PinTriesCountPerPostAcrossSessions) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   SeededRandomForTest random(7);
-  auto postRecord = [&](const char* mutationId, const char* id, const char* roleId,
-                        const char* roleKey, const std::string& pin) {
-    return Json{{"mutationId", mutationId},
-                {"entityType", "post_account"},
-                {"entityId", id},
-                {"operation", "upsert"},
-                {"baseVersion", 0},
-                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
-                {"data",
-                 {{"label", id},
-                  {"roleId", roleId},
-                  {"roleKey", roleKey},
-                  {"status", "active"},
-                  {"pinHash", hashPin(pin, random, 1000)},
-                  {"sectionIds", Json::array()}}}};
+  auto postRecord = [&](const char* mutationId, const char* id, const char* roleKey,
+                        const std::string& pin) {
+    return upsertOf(mutationId, "post_account", id,
+                    postData(id, roleKey, hashPin(pin, random, 1000)));
   };
-  Reply founding = push(
-      token, school,
-      Json::array(
-          {postRecord("f1", "post-direction", "role-direction", "direction", "9034"),
-           postRecord("f2", "post-secretariat", "role-administration", "administration", "4821")}));
+  Reply founding =
+      push(token, school,
+           Json::array({postRecord("f1", "post-direction", "direction", "9034"),
+                        postRecord("f2", "post-secretariat", "administration", "4821")}));
   ASSERT_EQ(founding.body["acknowledged"].size(), 2u) << founding.body.dump();
 
   // Every wrong try comes from a new sign-in, as a guesser would make them.

@@ -14,20 +14,6 @@ namespace {
 
 class PostIsolationTest : public ServiceTest {
  protected:
-  static Json record(const std::string& mutationId, const std::string& type, const std::string& id,
-                     Json data, int64_t base = 0) {
-    return Json{{"mutationId", mutationId}, {"entityType", type},
-                {"entityId", id},           {"operation", "upsert"},
-                {"baseVersion", base},      {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
-                {"data", std::move(data)}};
-  }
-  static Json postData(const std::string& label, const std::string& roleKey, Json pinHash,
-                       Json sections = Json::array()) {
-    return Json{
-        {"label", label},     {"roleId", "role-" + roleKey},   {"roleKey", roleKey},
-        {"status", "active"}, {"pinHash", std::move(pinHash)}, {"sectionIds", std::move(sections)}};
-  }
-
   // A second sign-in of the same account: another workstation of the school.
   std::string otherSession() {
     Reply login =
@@ -64,22 +50,22 @@ class PostIsolationTest : public ServiceTest {
     Reply founding = push(
         token, school,
         Json::array(
-            {record("f1", "grading_profile", "primaire", {{"name", "Primaire"}}),
-             record("f2", "grading_profile", "secondaire", {{"name", "Secondaire"}}),
-             record("f3", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "primaire"}}),
-             record("f4", "class", "6e", {{"name", "6e"}, {"gradingProfileId", "secondaire"}}),
-             record("f5", "student", "s1", {{"fullName", "DOSSOU Koffi"}}),
-             record("f6", "student_enrollment", "en1", {{"studentId", "s1"}, {"classId", "cm1"}}),
-             record("f7", "student", "s2", {{"fullName", "AHO Mariam"}}),
-             record("f8", "student_enrollment", "en2", {{"studentId", "s2"}, {"classId", "6e"}}),
-             record("f9", "course", "math-6e", {{"classId", "6e"}, {"subjectId", "maths"}}),
-             record("f10", "evaluation", "ev-6e", {{"courseId", "math-6e"}}),
-             record("f11", "post_account", "post-direction",
-                    postData("Direction", "direction", nullptr)),
-             record("f12", "post_account", "post-primaire",
-                    postData("Secrétariat primaire", "administration", nullptr, {"primaire"})),
-             record("f13", "post_account", "post-notes",
-                    postData("Notes primaire", "grades", nullptr, {"primaire"}))}));
+            {upsertOf("f1", "grading_profile", "primaire", {{"name", "Primaire"}}),
+             upsertOf("f2", "grading_profile", "secondaire", {{"name", "Secondaire"}}),
+             upsertOf("f3", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "primaire"}}),
+             upsertOf("f4", "class", "6e", {{"name", "6e"}, {"gradingProfileId", "secondaire"}}),
+             upsertOf("f5", "student", "s1", {{"fullName", "DOSSOU Koffi"}}),
+             upsertOf("f6", "student_enrollment", "en1", {{"studentId", "s1"}, {"classId", "cm1"}}),
+             upsertOf("f7", "student", "s2", {{"fullName", "AHO Mariam"}}),
+             upsertOf("f8", "student_enrollment", "en2", {{"studentId", "s2"}, {"classId", "6e"}}),
+             upsertOf("f9", "course", "math-6e", {{"classId", "6e"}, {"subjectId", "maths"}}),
+             upsertOf("f10", "evaluation", "ev-6e", {{"courseId", "math-6e"}}),
+             upsertOf("f11", "post_account", "post-direction",
+                      postData("Direction", "direction", nullptr)),
+             upsertOf("f12", "post_account", "post-primaire",
+                      postData("Secrétariat primaire", "administration", nullptr, {"primaire"})),
+             upsertOf("f13", "post_account", "post-notes",
+                      postData("Notes primaire", "grades", nullptr, {"primaire"}))}));
     EXPECT_EQ(founding.body["acknowledged"].size(), 13u) << founding.body.dump();
     return school;
   }
@@ -91,13 +77,13 @@ TEST_P(PostIsolationTest, PinHashesNeverLeaveTheService) {
   const std::string token = registerAccount("direction@ecole.bj");
   const std::string school = createSchool(token);
   SeededRandomForTest random(7);
-  Reply founding =
-      push(token, school,
-           Json::array(
-               {record("f1", "post_account", "post-direction",
-                       postData("Direction", "direction", hashPin("2468", random, 1000))),
-                record("f2", "post_account", "post-secretariat",
-                       postData("Secrétariat", "administration", hashPin("4821", random, 1000)))}));
+  Reply founding = push(
+      token, school,
+      Json::array(
+          {upsertOf("f1", "post_account", "post-direction",
+                    postData("Direction", "direction", hashPin("2468", random, 1000))),
+           upsertOf("f2", "post_account", "post-secretariat",
+                    postData("Secrétariat", "administration", hashPin("4821", random, 1000)))}));
   ASSERT_EQ(founding.body["acknowledged"].size(), 2u) << founding.body.dump();
   ASSERT_EQ(activate(token, school, "post-direction", "2468").status, 200);
 
@@ -113,8 +99,8 @@ TEST_P(PostIsolationTest, PinHashesNeverLeaveTheService) {
   EXPECT_EQ(all.body["records"][0]["data"]["hasPin"], true);
   noHash("pull", pullFrom(token, school, 0));
   Reply conflict = push(token, school,
-                        Json::array({record("c1", "post_account", "post-secretariat",
-                                            postData("Secrétariat", "administration", nullptr))}),
+                        Json::array({upsertOf("c1", "post_account", "post-secretariat",
+                                              postData("Secrétariat", "administration", nullptr))}),
                         2);
   ASSERT_EQ(conflict.body["conflicts"].size(), 1u) << conflict.body.dump();
   EXPECT_TRUE(conflict.body["conflicts"][0].contains("server"));
@@ -125,8 +111,9 @@ TEST_P(PostIsolationTest, PinHashesNeverLeaveTheService) {
   Json renamed = postData("Secrétariat principal", "administration", nullptr);
   renamed.erase("pinHash");
   renamed["hasPin"] = false;
-  Reply kept = push(token, school,
-                    Json::array({record("e1", "post_account", "post-secretariat", renamed, 1)}), 2);
+  Reply kept =
+      push(token, school,
+           Json::array({upsertOf("e1", "post_account", "post-secretariat", renamed, 1)}), 2);
   ASSERT_EQ(kept.body["acknowledged"].size(), 1u) << kept.body.dump();
   noHash("acknowledgement", kept);
   EXPECT_EQ(kept.body["acknowledged"][0]["records"][0]["data"]["hasPin"], true);
@@ -134,10 +121,11 @@ TEST_P(PostIsolationTest, PinHashesNeverLeaveTheService) {
   EXPECT_EQ(activate(other, school, "post-secretariat", "").status, 403);
   EXPECT_EQ(activate(other, school, "post-secretariat", "4821").status, 200);
 
-  Reply removed = push(token, school,
-                       Json::array({record("e2", "post_account", "post-secretariat",
-                                           postData("Secrétariat", "administration", nullptr), 2)}),
-                       3);
+  Reply removed =
+      push(token, school,
+           Json::array({upsertOf("e2", "post_account", "post-secretariat",
+                                 postData("Secrétariat", "administration", nullptr), 2)}),
+           3);
   ASSERT_EQ(removed.body["acknowledged"].size(), 1u) << removed.body.dump();
   EXPECT_EQ(removed.body["acknowledged"][0]["records"][0]["data"]["hasPin"], false);
   EXPECT_EQ(activate(otherSession(), school, "post-secretariat", "").status, 200);
@@ -184,18 +172,19 @@ TEST_P(PostIsolationTest, APostLimitedToSectionsWritesWithinThemOnly) {
   ASSERT_EQ(activate(token, school, "post-primaire", "").status, 200);
 
   Json moved =
-      record("w4", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "secondaire"}}, 1);
-  Json deleteOther = record("w6", "student", "s2", Json::object(), 1);
+      upsertOf("w4", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "secondaire"}}, 1);
+  Json deleteOther = upsertOf("w6", "student", "s2", Json::object(), 1);
   deleteOther["operation"] = "delete";
   Reply refused = push(
       token, school,
       Json::array(
-          {record("w1", "student", "s2", {{"fullName", "AHO Mariam Épouse"}}, 1),
-           record("w2", "student_enrollment", "en9", {{"studentId", "s1"}, {"classId", "6e"}}),
-           record("w3", "class", "5e", {{"name", "5e"}, {"gradingProfileId", "secondaire"}}), moved,
+          {upsertOf("w1", "student", "s2", {{"fullName", "AHO Mariam Épouse"}}, 1),
+           upsertOf("w2", "student_enrollment", "en9", {{"studentId", "s1"}, {"classId", "6e"}}),
+           upsertOf("w3", "class", "5e", {{"name", "5e"}, {"gradingProfileId", "secondaire"}}),
+           moved,
            // A stale version of another section's record is refused, not a conflict that
            // would hand the record over.
-           record("w5", "student", "s2", {{"fullName", "AHO"}}, 0), deleteOther}),
+           upsertOf("w5", "student", "s2", {{"fullName", "AHO"}}, 0), deleteOther}),
       2);
   ASSERT_EQ(refused.status, 200) << refused.body.dump();
   EXPECT_TRUE(refused.body["acknowledged"].empty()) << refused.body.dump();
@@ -210,11 +199,11 @@ TEST_P(PostIsolationTest, APostLimitedToSectionsWritesWithinThemOnly) {
   Reply accepted = push(
       token, school,
       Json::array(
-          {record("a1", "class", "cm2", {{"name", "CM2"}, {"gradingProfileId", "primaire"}}),
-           record("a2", "student", "s3", {{"fullName", "ZINSOU Ange"}}),
-           record("a3", "student_enrollment", "en3", {{"studentId", "s3"}, {"classId", "cm2"}}),
-           record("a4", "student", "s3", {{"fullName", "ZINSOU Ange-Marie"}}, 1),
-           record("a5", "student", "s1", {{"fullName", "DOSSOU K."}}, 0)}),
+          {upsertOf("a1", "class", "cm2", {{"name", "CM2"}, {"gradingProfileId", "primaire"}}),
+           upsertOf("a2", "student", "s3", {{"fullName", "ZINSOU Ange"}}),
+           upsertOf("a3", "student_enrollment", "en3", {{"studentId", "s3"}, {"classId", "cm2"}}),
+           upsertOf("a4", "student", "s3", {{"fullName", "ZINSOU Ange-Marie"}}, 1),
+           upsertOf("a5", "student", "s1", {{"fullName", "DOSSOU K."}}, 0)}),
       2);
   ASSERT_EQ(accepted.status, 200) << accepted.body.dump();
   EXPECT_EQ(ids(accepted.body["acknowledged"]), (std::set<std::string>{"cm2", "s3", "en3"}))
@@ -228,9 +217,9 @@ TEST_P(PostIsolationTest, APostLimitedToSectionsWritesWithinThemOnly) {
   Reply grades = push(
       notes, school,
       Json::array(
-          {record("g1", "grade_entry", "g-s2", {{"studentId", "s2"}, {"evaluationId", "ev-6e"}}),
-           record("g2", "grade_entry", "g-s1", {{"studentId", "s1"}, {"evaluationId", "ev-6e"}}),
-           record("g3", "evaluation", "ev-cm2", {{"courseId", "math-6e"}})}),
+          {upsertOf("g1", "grade_entry", "g-s2", {{"studentId", "s2"}, {"evaluationId", "ev-6e"}}),
+           upsertOf("g2", "grade_entry", "g-s1", {{"studentId", "s1"}, {"evaluationId", "ev-6e"}}),
+           upsertOf("g3", "evaluation", "ev-cm2", {{"courseId", "math-6e"}})}),
       2);
   EXPECT_EQ(codes(grades.body),
             (std::set<std::string>{"g1:permission_denied", "g2:permission_denied",
@@ -304,9 +293,9 @@ TEST_P(PostIsolationTest, RevocationsNameOnlyWhatThePostCouldHold) {
   Reply moved = push(
       direction, school,
       Json::array(
-          {record("d1", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "secondaire"}}, 1),
-           record("d2", "student", "s4", {{"fullName", "KPOSSOU Éli"}}),
-           record("d3", "student_enrollment", "en4", {{"studentId", "s4"}, {"classId", "6e"}})}),
+          {upsertOf("d1", "class", "cm1", {{"name", "CM1"}, {"gradingProfileId", "secondaire"}}, 1),
+           upsertOf("d2", "student", "s4", {{"fullName", "KPOSSOU Éli"}}),
+           upsertOf("d3", "student_enrollment", "en4", {{"studentId", "s4"}, {"classId", "6e"}})}),
       2);
   ASSERT_EQ(moved.body["acknowledged"].size(), 3u) << moved.body.dump();
   const std::set<std::string> expected{"cm1", "s1", "en1"};

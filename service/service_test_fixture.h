@@ -125,15 +125,25 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     return reply.body["school"].value("schoolId", "");
   }
 
+  // An upsert of a record as a device sends it.
+  static Json upsertOf(const std::string& mutationId, const std::string& type,
+                       const std::string& id, Json data, int64_t base = 0) {
+    return Json{{"mutationId", mutationId}, {"entityType", type},
+                {"entityId", id},           {"operation", "upsert"},
+                {"baseVersion", base},      {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
+                {"data", std::move(data)}};
+  }
   static Json upsert(const std::string& mutationId, const std::string& id, int64_t base,
                      Json data) {
-    return Json{{"mutationId", mutationId},
-                {"entityType", "class"},
-                {"entityId", id},
-                {"operation", "upsert"},
-                {"baseVersion", base},
-                {"clientUpdatedAt", "2026-12-01T08:00:00.000Z"},
-                {"data", data}};
+    return upsertOf(mutationId, "class", id, std::move(data), base);
+  }
+  // The data of an active post of a system role: `pinHash` null for none, `sections` empty
+  // for all.
+  static Json postData(const std::string& label, const std::string& roleKey, Json pinHash,
+                       Json sections = Json::array()) {
+    return Json{
+        {"label", label},     {"roleId", "role-" + roleKey},   {"roleKey", roleKey},
+        {"status", "active"}, {"pinHash", std::move(pinHash)}, {"sectionIds", std::move(sections)}};
   }
 
   Reply push(const std::string& token, const std::string& schoolId, Json operations,
