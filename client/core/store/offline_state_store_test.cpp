@@ -82,6 +82,18 @@ OfflineState sampleState(const Clock& clock) {
   return state;
 }
 
+// 2 000 pupils with long names: a file of many pages, some of which a test can damage.
+OfflineState stateOfManyPupils(const Clock& clock) {
+  OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
+  std::vector<RecordPtr> records;
+  for (int i = 0; i < 2000; ++i) {
+    records.push_back(makeRecord(
+        record("student", "s-" + std::to_string(i), {{"fullName", std::string(200, 'x')}})));
+  }
+  state.records = RecordSet::from(records);
+  return state;
+}
+
 TEST(OfflineStateStore, RoundTripKeepsEveryFieldAndListOrder) {
   TempFolder folder;
   ManualClockForTest clock(1767225600000);  // 2026-01-01T00:00:00.000Z
@@ -261,13 +273,7 @@ TEST(OfflineStateStore, DamagedFileGivesAClearErrorAndIsLeftUntouched) {
     fs::path file;
     {
       OfflineStateStore store(folder.path(), clock);
-      OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
-      std::vector<RecordPtr> records;
-      for (int i = 0; i < 2000; ++i) {
-        records.push_back(makeRecord(
-            record("student", "s-" + std::to_string(i), {{"fullName", std::string(200, 'x')}})));
-      }
-      state.records = RecordSet::from(records);
+      OfflineState state = stateOfManyPupils(clock);
       store.write(state);
       file = store.databasePath("account-1");
     }
@@ -355,13 +361,7 @@ TEST(OfflineStateStore, ADamagedFileIsSetAsideWithTheListOfItsUnsentChanges) {
     fs::path file;
     {
       OfflineStateStore store(folder.path(), clock);
-      OfflineState state = newOfflineState("account-1", "school-1", {}, clock);
-      std::vector<RecordPtr> records;
-      for (int i = 0; i < 2000; ++i) {
-        records.push_back(makeRecord(
-            record("student", "s-" + std::to_string(i), {{"fullName", std::string(200, 'x')}})));
-      }
-      state.records = RecordSet::from(records);
+      OfflineState state = stateOfManyPupils(clock);
       store.write(state);
       OutboxEntry removal = *mutation("m-3", "s-3", Json::object());
       removal.operation = "delete";
