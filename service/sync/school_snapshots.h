@@ -38,11 +38,11 @@ class SchoolSnapshots {
   // The states share what did not change between them.
   void remember(const std::string& schoolId, int64_t cursor, RecordSet records);
 
-  // `base` at `cursor`, brought forward by the changes after it up to `last`.
+ private:
+  // `base` at its cursor, brought forward by the changes after it up to `last`.
   static Snapshot replay(SqlConnection& sql, const std::string& schoolId, Snapshot base,
                          int64_t last);
 
- private:
   struct Entry {
     std::string schoolId;
     Snapshot snapshot;
