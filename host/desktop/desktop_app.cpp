@@ -39,8 +39,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(DesktopStart start) {
   if (!window) return nullptr;
   std::unique_ptr<DesktopApp> app(new DesktopApp(std::move(start), std::move(window)));
   DesktopApp& self = *app;
-  self.window_->setCommandHandler(
-      [&self](const std::string& command, const Json& args) { return self.runCommand(command, args); });
+  self.window_->setCommandHandler([&self](const std::string& command, const Json& args) {
+    return self.runCommand(command, args);
+  });
   if (const auto refused = self.window_->navigate(self.start_.pageAddress))
     self.start_.log("vantrel : la fenêtre n’ouvre pas l’interface : " + *refused);
 
@@ -81,8 +82,9 @@ CommandResult DesktopApp::runCommand(const std::string& command, const Json& arg
   }
   if (command == "window_metrics") {
     const WindowMetrics metrics = window_->metrics();
-    return CommandResult::success(
-        {{"width", metrics.width}, {"height", metrics.height}, {"scaleFactor", metrics.scaleFactor}});
+    return CommandResult::success({{"width", metrics.width},
+                                   {"height", metrics.height},
+                                   {"scaleFactor", metrics.scaleFactor}});
   }
   if (command == "set_zoom") {
     const auto zoom = args.find("zoom");

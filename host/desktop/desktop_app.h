@@ -25,7 +25,7 @@ struct DesktopStart {
   DesktopContext context;
   std::string localApiAddress;  // "http://127.0.0.1:<port>"
   std::string localApiSecret;
-  std::string pageAddress;      // the local API's address that lets a page in (?cle=…)
+  std::string pageAddress;  // the local API's address that lets a page in (?cle=…)
   std::filesystem::path dataFolder;
   std::function<void(const std::string& line)> log;
 };

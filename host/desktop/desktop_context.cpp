@@ -9,7 +9,8 @@ namespace vantrel::desktop {
 DesktopContext buildDesktopContext(const std::optional<std::string>& hostedOverride,
                                    const AssetSource& assets, std::string* invalidHostedAddress) {
   DesktopContext context;
-  const std::string configured = hostedOverride ? *hostedOverride : std::string(kBuiltHostedAddress);
+  const std::string configured =
+      hostedOverride ? *hostedOverride : std::string(kBuiltHostedAddress);
   if (isValidHostedAddress(configured)) {
     context.hostedAddress = configured;
     context.hostedOrigin = hostedOrigin(configured);
@@ -17,8 +18,9 @@ DesktopContext buildDesktopContext(const std::optional<std::string>& hostedOverr
     *invalidHostedAddress = configured;
   }
   if (const EmbeddedAsset* icon = assets.find(kWindowIconPath)) {
-    const auto png = brotliDecompress(
-        std::string_view(reinterpret_cast<const char*>(icon->data), icon->size), icon->originalSize);
+    const auto png =
+        brotliDecompress(std::string_view(reinterpret_cast<const char*>(icon->data), icon->size),
+                         icon->originalSize);
     if (png) context.iconPng = *png;
   }
   return context;

@@ -31,7 +31,7 @@
 namespace vantrel::desktop {
 
 struct WindowMetrics {
-  int width = 0;   // inner size in device pixels: logical size × scale factor
+  int width = 0;  // inner size in device pixels: logical size × scale factor
   int height = 0;
   double scaleFactor = 1;
 };
@@ -52,13 +52,13 @@ using CommandHandler = std::function<CommandResult(const std::string& command, c
 struct WindowSettings {
   std::string title;
   std::string label;  // the window's name among the program's windows ("main")
-  int width = 0;   // logical pixels
+  int width = 0;      // logical pixels
   int height = 0;
-  std::string iconPng;                // PNG bytes, "" for none
-  std::string localApiAddress;        // "http://127.0.0.1:<port>"
+  std::string iconPng;          // PNG bytes, "" for none
+  std::string localApiAddress;  // "http://127.0.0.1:<port>"
   std::string localApiSecret;
-  std::string hostedAddress;          // "" when none
-  std::string hostedOrigin;           // "" when none
+  std::string hostedAddress;            // "" when none
+  std::string hostedOrigin;             // "" when none
   std::filesystem::path webDataFolder;  // the web view's storage, kept between launches
 };
 

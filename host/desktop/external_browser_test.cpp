@@ -44,9 +44,10 @@ class ExternalBrowserTest : public testing::Test {
   void installFakeOpener() {
     const fs::path opener = folder_ / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\n"
-                             "printf '%s\\n' \"$#\" \"$@\" > '" << (folder_ / "argv.tmp").string()
-                          << "'\nmv '" << (folder_ / "argv.tmp").string() << "' '"
-                          << (folder_ / "argv").string() << "'\n";
+                             "printf '%s\\n' \"$#\" \"$@\" > '"
+                          << (folder_ / "argv.tmp").string() << "'\nmv '"
+                          << (folder_ / "argv.tmp").string() << "' '" << (folder_ / "argv").string()
+                          << "'\n";
     chmod(opener.c_str(), 0755);
   }
 

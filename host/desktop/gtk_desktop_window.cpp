@@ -137,12 +137,12 @@ class GtkDesktopWindow final : public DesktopWindow {
  private:
   void addScript(const std::string& source, const char* world) {
     WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                 world, nullptr, nullptr)
-              : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                       nullptr);
+        world
+            ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
@@ -171,8 +171,8 @@ class GtkDesktopWindow final : public DesktopWindow {
 
   // The program's own origin and the hosted one.
   bool isAllowedOrigin(const std::string& origin) const {
-    return !origin.empty() &&
-           (origin == localOrigin_ || (!settings_.hostedOrigin.empty() && origin == settings_.hostedOrigin));
+    return !origin.empty() && (origin == localOrigin_ || (!settings_.hostedOrigin.empty() &&
+                                                          origin == settings_.hostedOrigin));
   }
 
   bool isAllowed(const std::string& address) const {
@@ -187,7 +187,8 @@ class GtkDesktopWindow final : public DesktopWindow {
       return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && self->isAllowed(address)) {
       webkit_policy_decision_use(decision);
       return TRUE;
@@ -204,14 +205,15 @@ class GtkDesktopWindow final : public DesktopWindow {
     return TRUE;
   }
 
-  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failedAddress,
-                               GError* error, gpointer data) {
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failedAddress, GError* error,
+                               gpointer data) {
     auto* self = static_cast<GtkDesktopWindow*>(data);
     // A load replaced by another one, or refused by the window itself, is no failure to mend.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         (error && error->domain == WEBKIT_POLICY_ERROR))
       return FALSE;
-    if (self->settings_.hostedOrigin.empty() || originOf(failedAddress) != self->settings_.hostedOrigin)
+    if (self->settings_.hostedOrigin.empty() ||
+        originOf(failedAddress) != self->settings_.hostedOrigin)
       return FALSE;
     self->fallBackToEmbeddedCopy(failedAddress, error);
     return TRUE;
@@ -224,7 +226,8 @@ class GtkDesktopWindow final : public DesktopWindow {
     if (result.error) {
       webkit_script_message_reply_return_error_message(reply, result.error->c_str());
     } else {
-      JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), result.value.dump().c_str());
+      JSCValue* answer =
+          jsc_value_new_string(jsc_value_get_context(value), result.value.dump().c_str());
       webkit_script_message_reply_return_value(reply, answer);
       g_object_unref(answer);
     }

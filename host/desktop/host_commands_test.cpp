@@ -86,7 +86,8 @@ TEST(MarkHostedReady, RefusesInTheOrderOfItsChecks) {
       // Same origin, outside the hosted path.
       {"https://school.example/app/", "https://school.example/other/", kUnexpectedHostedOrigin},
       {"https://school.example/app/", "https://school.example/ap", kUnexpectedHostedOrigin},
-      {"https://school.example/app/", "https://school.example/app/../admin/", kUnexpectedHostedOrigin},
+      {"https://school.example/app/", "https://school.example/app/../admin/",
+       kUnexpectedHostedOrigin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.hostedAddress) + " / " + c.pageUrl);

@@ -86,8 +86,9 @@ std::optional<WebAddress> parseWebAddress(std::string_view text) {
   std::string_view afterScheme = text.substr(schemeEnd + 3);
   const size_t authorityEnd = afterScheme.find_first_of("/?#");
   const std::string_view authority = afterScheme.substr(0, authorityEnd);
-  const std::string_view rest =
-      authorityEnd == std::string_view::npos ? std::string_view() : afterScheme.substr(authorityEnd);
+  const std::string_view rest = authorityEnd == std::string_view::npos
+                                    ? std::string_view()
+                                    : afterScheme.substr(authorityEnd);
   if (authority.find('@') != std::string_view::npos) return std::nullopt;
 
   std::string_view hostPart = authority;
@@ -121,8 +122,7 @@ std::optional<WebAddress> parseWebAddress(std::string_view text) {
   // "host:" with nothing after the colon means the default port, as browsers read it.
   if (hasPort && !portPart.empty()) {
     if (portPart.size() > 5 ||
-        !std::all_of(portPart.begin(), portPart.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(portPart.begin(), portPart.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     address.port = std::stoi(std::string(portPart));
     if (address.port < 1 || address.port > 65535) return std::nullopt;

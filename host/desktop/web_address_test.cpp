@@ -36,14 +36,29 @@ TEST(WebAddress, ReadsAndNormalisesWhatItAccepts) {
 
 TEST(WebAddress, RefusesWhatItCannotReadWithCertainty) {
   for (const char* text : {
-           "", "school.example/app/", "/app/", "ftp://school.example/", "file:///etc/passwd",
-           "javascript:alert(1)", "https://", "https:///app/", "https://user:pw@school.example/",
-           "https://school.example@evil.example/", "https://school example/",
-           "https://school.example/a b", "https://school.example\\@evil.example/",
-           "https://school.example:0/", "https://school.example:65536/",
-           "https://school.example:8a/", "http://[::1/", "http://[::1]x/", "http://[not-ipv6]/",
-           "https://school.example/app/../evil", "https://school.example/app/%2e%2E/evil",
-           "https://school.example/./app/", "https://school.example/app/..",
+           "",
+           "school.example/app/",
+           "/app/",
+           "ftp://school.example/",
+           "file:///etc/passwd",
+           "javascript:alert(1)",
+           "https://",
+           "https:///app/",
+           "https://user:pw@school.example/",
+           "https://school.example@evil.example/",
+           "https://school example/",
+           "https://school.example/a b",
+           "https://school.example\\@evil.example/",
+           "https://school.example:0/",
+           "https://school.example:65536/",
+           "https://school.example:8a/",
+           "http://[::1/",
+           "http://[::1]x/",
+           "http://[not-ipv6]/",
+           "https://school.example/app/../evil",
+           "https://school.example/app/%2e%2E/evil",
+           "https://school.example/./app/",
+           "https://school.example/app/..",
        }) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parseWebAddress(text).has_value());

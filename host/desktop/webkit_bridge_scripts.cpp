@@ -38,14 +38,20 @@ std::string bridgeRelayScript() {
 }
 
 std::string bridgePageScript(const std::string& hostedAddress, const std::string& hostedOrigin,
-                             const std::string& localApiAddress, const std::string& localApiSecret) {
+                             const std::string& localApiAddress,
+                             const std::string& localApiSecret) {
   return "(() => {\n"
-         "  const hostedOrigin = " + literal(hostedOrigin) + ";\n"
-         "  const hostedAddress = " + literal(hostedAddress) + ";\n"
+         "  const hostedOrigin = " +
+         literal(hostedOrigin) +
+         ";\n"
+         "  const hostedAddress = " +
+         literal(hostedAddress) +
+         ";\n"
          "  const onHostedOrigin = hostedOrigin !== '' && location.origin === hostedOrigin;\n"
          "  const localApi = onHostedOrigin\n"
-         "    ? Object.freeze({ address: " + literal(localApiAddress) + ", secret: " +
-         literal(localApiSecret) + " })\n"
+         "    ? Object.freeze({ address: " +
+         literal(localApiAddress) + ", secret: " + literal(localApiSecret) +
+         " })\n"
          "    : undefined;\n" +
          R"JS(  const pending = new Map();
   let lastId = 0;

@@ -15,8 +15,7 @@ namespace {
 
 }  // namespace
 
-void requirePermission(const std::optional<ActivePostContext>& context,
-                       std::string_view permission,
+void requirePermission(const std::optional<ActivePostContext>& context, std::string_view permission,
                        std::optional<std::string_view> actingPostId) {
   if (!isPermissionAllowed(context, permission, actingPostId)) refuse();
 }

@@ -16,8 +16,7 @@ inline constexpr std::string_view kNotAllowedCode = "not_allowed";
 
 // Returns when isPermissionAllowed(context, permission, actingPostId); raises UserError with
 // kDirectionAuthorizationMessage otherwise.
-void requirePermission(const std::optional<ActivePostContext>& context,
-                       std::string_view permission,
+void requirePermission(const std::optional<ActivePostContext>& context, std::string_view permission,
                        std::optional<std::string_view> actingPostId = std::nullopt);
 
 // Returns when a post is active and its role is the Direction; raises the same UserError

@@ -32,16 +32,14 @@ RecordPtr postAssignedToDevice(const RecordSet& records, std::string_view device
   if (deviceId.empty()) return nullptr;
   for (const RecordPtr& post : records.ofType(kPostType)) {
     if (post->isTombstone()) continue;
-    const std::vector<std::string> devices =
-        fieldList(post->parsedData(), {"assignedDeviceIds"});
+    const std::vector<std::string> devices = fieldList(post->parsedData(), {"assignedDeviceIds"});
     if (std::find(devices.begin(), devices.end(), deviceId) != devices.end()) return post;
   }
   return nullptr;
 }
 
 std::vector<std::string> sectionsOfActivePost(const std::optional<ActivePostContext>& context,
-                                              const RecordSet& records,
-                                              std::string_view deviceId) {
+                                              const RecordSet& records, std::string_view deviceId) {
   if (context && context->sectionIds && !context->sectionIds->empty()) {
     return *context->sectionIds;
   }

@@ -19,8 +19,7 @@ namespace vantrel {
 
 // The section identifiers the post is limited to; empty: all sections.
 std::vector<std::string> sectionsOfActivePost(const std::optional<ActivePostContext>& context,
-                                              const RecordSet& records,
-                                              std::string_view deviceId);
+                                              const RecordSet& records, std::string_view deviceId);
 
 // Whether the post is limited to sections: the context carries sections, or the post found
 // as above is not a Direction post.

@@ -38,8 +38,8 @@ Json roleRecordData(Json data, std::string_view schoolId, const SchoolRole& role
 }  // namespace
 
 RoleRecordChange roleGrantsChange(const std::optional<ActivePostContext>& acting,
-                                  const std::vector<SchoolRole>& roles,
-                                  std::string_view schoolId, std::string_view roleId,
+                                  const std::vector<SchoolRole>& roles, std::string_view schoolId,
+                                  std::string_view roleId,
                                   const std::vector<std::string>& permissionKeys,
                                   const Json& existing) {
   requireDirection(acting);
@@ -59,9 +59,9 @@ RoleRecordChange roleGrantsChange(const std::optional<ActivePostContext>& acting
 }
 
 RoleRecordChange customRoleChange(const std::optional<ActivePostContext>& acting,
-                                  const std::vector<SchoolRole>& roles,
-                                  std::string_view schoolId, std::string_view label,
-                                  std::string_view templateRoleId, RandomSource& random) {
+                                  const std::vector<SchoolRole>& roles, std::string_view schoolId,
+                                  std::string_view label, std::string_view templateRoleId,
+                                  RandomSource& random) {
   requireDirection(acting);
   const std::string name = trimmed(label);
   if (characterCount(name) < 2) {

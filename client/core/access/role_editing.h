@@ -27,8 +27,8 @@ struct RoleRecordChange {
 // posts.manage or payments.cancel. `existing` is the role's current record data (null when it
 // has none): its other fields are kept.
 RoleRecordChange roleGrantsChange(const std::optional<ActivePostContext>& acting,
-                                  const std::vector<SchoolRole>& roles,
-                                  std::string_view schoolId, std::string_view roleId,
+                                  const std::vector<SchoolRole>& roles, std::string_view schoolId,
+                                  std::string_view roleId,
                                   const std::vector<std::string>& permissionKeys,
                                   const Json& existing);
 
@@ -37,8 +37,8 @@ RoleRecordChange roleGrantsChange(const std::optional<ActivePostContext>& acting
 // caractères." (trimmed label); "Un rôle porte déjà ce nom." (labels compared case-
 // insensitively with French rules); "Le rôle modèle est introuvable.".
 RoleRecordChange customRoleChange(const std::optional<ActivePostContext>& acting,
-                                  const std::vector<SchoolRole>& roles,
-                                  std::string_view schoolId, std::string_view label,
-                                  std::string_view templateRoleId, RandomSource& random);
+                                  const std::vector<SchoolRole>& roles, std::string_view schoolId,
+                                  std::string_view label, std::string_view templateRoleId,
+                                  RandomSource& random);
 
 }  // namespace vantrel

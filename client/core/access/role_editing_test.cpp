@@ -41,15 +41,15 @@ std::string messageOf(Call call) {
 }
 
 std::vector<SchoolRole> schoolRoles() {
-  return rolesOfSchool(RecordSet::from({record(
-                           "role_permissions", "r-surv",
-                           {{"roleId", "r-surv"},
-                            {"roleKey", "custom:school-1:r-surv"},
-                            {"roleLabel", "Surveillant général"},
-                            {"isCustom", true},
-                            {"status", "active"},
-                            {"permissionKeys", {"students.read", "discipline.read"}}})}),
-                       kSchool);
+  return rolesOfSchool(
+      RecordSet::from({record("role_permissions", "r-surv",
+                              {{"roleId", "r-surv"},
+                               {"roleKey", "custom:school-1:r-surv"},
+                               {"roleLabel", "Surveillant général"},
+                               {"isCustom", true},
+                               {"status", "active"},
+                               {"permissionKeys", {"students.read", "discipline.read"}}})}),
+      kSchool);
 }
 
 TEST(RoleEditing, SavingGrantsChecksTheRulesInOrder) {
@@ -63,10 +63,15 @@ TEST(RoleEditing, SavingGrantsChecksTheRulesInOrder) {
   };
   const std::vector<Case> cases = {
       {std::nullopt, "nope", {"posts.manage"}, std::string(kDirectionAuthorizationMessage)},
-      {post("administration", {"posts.manage"}), "role-grades", {}, std::string(kDirectionAuthorizationMessage)},
+      {post("administration", {"posts.manage"}),
+       "role-grades",
+       {},
+       std::string(kDirectionAuthorizationMessage)},
       {direction, "nope", {"posts.manage"}, "Rôle introuvable."},
       {direction, "role-direction", {}, "Le rôle Direction conserve toujours l’accès complet."},
-      {direction, "role-grades", {"grades.write", "payments.cancel"},
+      {direction,
+       "role-grades",
+       {"grades.write", "payments.cancel"},
        "L’archivage, la gestion des rôles et l’annulation des paiements restent réservés à la "
        "Direction."},
       {direction, "role-grades", {"grades.write", "grades.write", "results.read"}, ""},
@@ -77,9 +82,9 @@ TEST(RoleEditing, SavingGrantsChecksTheRulesInOrder) {
         << c.roleId;
   }
 
-  const RoleRecordChange saved = roleGrantsChange(
-      direction, roles, kSchool, "r-surv", {"discipline.read", "discipline.read"},
-      Json{{"templateRoleId", "role-administration"}, {"permissionKeys", {"x"}}});
+  const RoleRecordChange saved =
+      roleGrantsChange(direction, roles, kSchool, "r-surv", {"discipline.read", "discipline.read"},
+                       Json{{"templateRoleId", "role-administration"}, {"permissionKeys", {"x"}}});
   EXPECT_EQ(saved.entityId, "r-surv");
   // The record's other fields stay; the role's own fields are rewritten.
   EXPECT_EQ(saved.data.dump(),
@@ -105,7 +110,9 @@ TEST(RoleEditing, CustomRoleCopiesTheTemplateWithoutReservedKeys) {
       {"Économat", "role-unknown", "Le rôle modèle est introuvable."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(messageOf([&] { customRoleChange(direction, roles, kSchool, c.label, c.templateId, random); }),
+    EXPECT_EQ(messageOf([&] {
+                customRoleChange(direction, roles, kSchool, c.label, c.templateId, random);
+              }),
               c.message)
         << c.label;
   }
@@ -137,10 +144,14 @@ TEST(RoleEditing, CustomRoleCopiesTheTemplateWithoutReservedKeys) {
 
 TEST(PostScope, SectionsComeFromTheContextElseThePostRecord) {
   const RecordSet records = RecordSet::from({
-      record("post_account", "p-sec", {{"roleKey", "administration"}, {"sectionIds", {"gp-A", "gp-A"}},
-                                       {"assignedDeviceIds", {"device-1"}}}),
-      record("post_account", "p-dir", {{"roleKey", "direction"}, {"sectionIds", {"gp-B"}},
-                                       {"assignedDeviceIds", {"device-2"}}}),
+      record("post_account", "p-sec",
+             {{"roleKey", "administration"},
+              {"sectionIds", {"gp-A", "gp-A"}},
+              {"assignedDeviceIds", {"device-1"}}}),
+      record("post_account", "p-dir",
+             {{"roleKey", "direction"},
+              {"sectionIds", {"gp-B"}},
+              {"assignedDeviceIds", {"device-2"}}}),
       record("post_account", "p-all", {{"roleKey", "accounting"}, {"sectionIds", Json::array()}}),
   });
   auto context = [](const std::string& postId, std::optional<std::vector<std::string>> sections) {
@@ -155,7 +166,8 @@ TEST(PostScope, SectionsComeFromTheContextElseThePostRecord) {
     bool restricted;
   };
   const std::vector<Case> cases = {
-      {"context sections win", context("p-all", std::vector<std::string>{"gp-C"}), "", "gp-C", true},
+      {"context sections win", context("p-all", std::vector<std::string>{"gp-C"}), "", "gp-C",
+       true},
       {"active post record", context("p-sec", std::nullopt), "", "gp-A", true},
       {"post without sections", context("p-all", std::nullopt), "", "", true},
       {"no post: the device's post", std::nullopt, "device-1", "gp-A", true},
@@ -177,7 +189,8 @@ TEST(PostScope, SectionsComeFromTheContextElseThePostRecord) {
 }
 
 TEST(Guards, RefuseWithOneMessage) {
-  const auto secretariat = post("administration", {"students.write", std::string(kArchivesExecute)});
+  const auto secretariat =
+      post("administration", {"students.write", std::string(kArchivesExecute)});
   EXPECT_EQ(messageOf([&] { requirePermission(secretariat, "students.write"); }), "");
   EXPECT_EQ(messageOf([&] { requirePermission(secretariat, "students.write", "post-other"); }),
             kDirectionAuthorizationMessage);

@@ -31,7 +31,7 @@ std::string joinedName(const std::string& lastName, const std::string& firstName
 
 // Every enrollment of the session, whatever its status, by id.
 std::unordered_map<std::string, HolidayEnrollment> enrollmentsById(const ReadView& view,
-                                                                    const std::string& sessionId) {
+                                                                   const std::string& sessionId) {
   std::unordered_map<std::string, std::string> classNames;
   for (const RecordPtr& record : view.records("holiday_class")) {
     const Json data = record->parsedData();
@@ -98,8 +98,9 @@ std::vector<HolidaySession> listHolidaySessions(const ReadView& view) {
     session.version = record->version();
     sessions.push_back(std::move(session));
   }
-  std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const HolidaySession& a, const HolidaySession& b) { return a.startsOn > b.startsOn; });
+  std::stable_sort(
+      sessions.begin(), sessions.end(),
+      [](const HolidaySession& a, const HolidaySession& b) { return a.startsOn > b.startsOn; });
   return sessions;
 }
 
@@ -160,7 +161,8 @@ std::vector<HolidayPayment> listHolidayPaymentsDetailed(const ReadView& view,
     payment.receiptNumber = fieldText(data, {"receiptNumber"});
     payment.recordedAt = fieldText(data, {"recordedAt", "createdAt"});
     if (payment.recordedAt.empty()) payment.recordedAt = std::string(record->clientUpdatedAt());
-    if (dataValue(data, {"balanceAfter"})) payment.balanceAfter = wholeAmount(data, {"balanceAfter"});
+    if (dataValue(data, {"balanceAfter"}))
+      payment.balanceAfter = wholeAmount(data, {"balanceAfter"});
     // The pupil's details come from the listed (active) enrollments only.
     if (enrollment->second.status == "active") {
       payment.studentName = enrollment->second.studentName;
@@ -173,10 +175,11 @@ std::vector<HolidayPayment> listHolidayPaymentsDetailed(const ReadView& view,
     payment.version = record->version();
     payments.push_back(std::move(payment));
   }
-  std::stable_sort(payments.begin(), payments.end(), [](const HolidayPayment& a, const HolidayPayment& b) {
-    if (a.paidOn != b.paidOn) return a.paidOn > b.paidOn;
-    return a.recordedAt > b.recordedAt;
-  });
+  std::stable_sort(payments.begin(), payments.end(),
+                   [](const HolidayPayment& a, const HolidayPayment& b) {
+                     if (a.paidOn != b.paidOn) return a.paidOn > b.paidOn;
+                     return a.recordedAt > b.recordedAt;
+                   });
   return payments;
 }
 

@@ -172,10 +172,12 @@ TEST(RouteTable, HolidayEquivalents) {
 }
 
 TEST(RouteGuard, HolidayPaths) {
-  for (const char* path : {"/app/holiday", "/app/holiday/", "/app/holiday/finance?x=1", "/app/holiday/students/s-1"}) {
+  for (const char* path :
+       {"/app/holiday", "/app/holiday/", "/app/holiday/finance?x=1", "/app/holiday/students/s-1"}) {
     EXPECT_TRUE(isHolidayPath(path)) << path;
   }
-  for (const char* path : {"/app", "/app/holidays", "/app/finance", "/holiday", "/app/departments"}) {
+  for (const char* path :
+       {"/app", "/app/holidays", "/app/finance", "/holiday", "/app/departments"}) {
     EXPECT_FALSE(isHolidayPath(path)) << path;
   }
 }

@@ -41,7 +41,8 @@ TEST(SchoolCases, YearDatesFromTheirLabels) {
 TEST(SchoolCases, AYearSplitIntoPeriods) {
   for (const Json& test : readCase(kCases / "period_splits.json")) {
     Json periods = Json::array();
-    for (const DateRange& period : splitIntoPeriods(test["startsOn"], test["endsOn"], test["count"])) {
+    for (const DateRange& period :
+         splitIntoPeriods(test["startsOn"], test["endsOn"], test["count"])) {
       periods.push_back({period.startsOn, period.endsOn});
     }
     EXPECT_EQ(periods, test["periods"]) << test.dump();
@@ -50,8 +51,10 @@ TEST(SchoolCases, AYearSplitIntoPeriods) {
 
 TEST(SchoolCases, TheSchoolsKindAndSectorFromItsSections) {
   const RecordSet none;
-  const ActivePostContext direction{
-      .schoolId = "school-1", .postId = "p-dir", .roleKey = "direction", .permissions = {"settings.write"}};
+  const ActivePostContext direction{.schoolId = "school-1",
+                                    .postId = "p-dir",
+                                    .roleKey = "direction",
+                                    .permissions = {"settings.write"}};
   for (const Json& test : readCase(kCases / "section_kinds.json")) {
     std::vector<Json> sections;
     for (const Json& section : test["sections"]) {
@@ -60,8 +63,8 @@ TEST(SchoolCases, TheSchoolsKindAndSectorFromItsSections) {
       sections.push_back(row);
     }
     SeededRandomForTest random(1);
-    const auto batch = planSchoolConfiguration(ReadView(none, {}), "school-1", Json{{"name", "École"}}, sections,
-                                               direction, random);
+    const auto batch = planSchoolConfiguration(
+        ReadView(none, {}), "school-1", Json{{"name", "École"}}, sections, direction, random);
     EXPECT_EQ(batch.front().data["kind"], test["kind"]) << test.dump();
     EXPECT_EQ(batch.front().data["educationSector"], test["sector"]) << test.dump();
   }
@@ -81,7 +84,8 @@ TEST(SchoolCases, TheFoundingBatchOfAnOnboardingInput) {
                           .city = in["city"],
                           .country = in["country"]};
     SeededRandomForTest random(11);
-    const std::vector<RecordChange> batch = planFoundingBatch("school-1", input, test["currentYear"], random);
+    const std::vector<RecordChange> batch =
+        planFoundingBatch("school-1", input, test["currentYear"], random);
 
     Json types = Json::array();
     for (const RecordChange& change : batch) types.push_back(change.entityType);
@@ -99,7 +103,9 @@ TEST(SchoolCases, TheFoundingBatchOfAnOnboardingInput) {
       EXPECT_EQ(profile.data["position"], section["position"]) << name;
       for (const Json& period : section["periods"]) {
         const Json& data = batch[at++].data;
-        EXPECT_EQ(Json::array({data["name"], data["status"], data["startsOn"], data["endsOn"]}), period) << name;
+        EXPECT_EQ(Json::array({data["name"], data["status"], data["startsOn"], data["endsOn"]}),
+                  period)
+            << name;
         EXPECT_EQ(data["gradingProfileId"], profile.entityId) << name;
         EXPECT_EQ(data["schoolYearId"], batch[1].entityId) << name;
       }

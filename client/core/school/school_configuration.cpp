@@ -144,15 +144,18 @@ std::vector<Json> listSections(const ReadView& view, const std::string& schoolId
     if (sector.empty()) sector = "general";
     std::vector<std::string> types = fieldList(data, {"typeKeys"});
     if (types.empty() && (key == "primary" || key == "secondary")) types = {key};
-    Json section{{"id", std::string(record->entityId())},
-                 {"school_id", schoolId},
-                 {"profile_key", key},
-                 {"name", name},
-                 {"sector", sector},
-                 {"type_keys", types},
-                 {"position", dataValue(data, {"position"}) ? std::llround(fieldNumber(data, {"position"})) : index},
-                 {"version", record->version()}};
-    for (const FormField& field : kSectionIdentity) section[field.form] = textOrNull(data, field.record);
+    Json section{
+        {"id", std::string(record->entityId())},
+        {"school_id", schoolId},
+        {"profile_key", key},
+        {"name", name},
+        {"sector", sector},
+        {"type_keys", types},
+        {"position",
+         dataValue(data, {"position"}) ? std::llround(fieldNumber(data, {"position"})) : index},
+        {"version", record->version()}};
+    for (const FormField& field : kSectionIdentity)
+      section[field.form] = textOrNull(data, field.record);
     sections.push_back(std::move(section));
   }
   std::stable_sort(sections.begin(), sections.end(), [](const Json& a, const Json& b) {
@@ -161,11 +164,14 @@ std::vector<Json> listSections(const ReadView& view, const std::string& schoolId
   return sections;
 }
 
-std::optional<std::string> schoolConfigurationError(const Json& form, const std::vector<Json>& sections) {
-  if (characterCount(formText(form, "name")) < 2) return "Le nom de l’établissement est obligatoire.";
+std::optional<std::string> schoolConfigurationError(const Json& form,
+                                                    const std::vector<Json>& sections) {
+  if (characterCount(formText(form, "name")) < 2)
+    return "Le nom de l’établissement est obligatoire.";
   for (const char* key : {"email", "founder_email"}) {
     const std::string email = formText(form, key);
-    if (!email.empty() && !looksLikeEmail(email)) return "Une adresse email de l’établissement est invalide.";
+    if (!email.empty() && !looksLikeEmail(email))
+      return "Une adresse email de l’établissement est invalide.";
   }
   if (sections.empty()) return "Ajoutez au moins une section à l’établissement.";
   for (const Json& section : sections) {
@@ -180,18 +186,21 @@ std::optional<std::string> schoolConfigurationError(const Json& form, const std:
     }
     for (const char* key : {"director_email", "academic_lead_email"}) {
       const std::string email = formText(section, key);
-      if (!email.empty() && !looksLikeEmail(email)) return "Une adresse email de la section « " + label + " » est invalide.";
+      if (!email.empty() && !looksLikeEmail(email))
+        return "Une adresse email de la section « " + label + " » est invalide.";
     }
   }
   return std::nullopt;
 }
 
 std::vector<RecordChange> planSchoolConfiguration(const ReadView& view, const std::string& schoolId,
-                                                  const Json& form, const std::vector<Json>& sections,
+                                                  const Json& form,
+                                                  const std::vector<Json>& sections,
                                                   const std::optional<ActivePostContext>& post,
                                                   RandomSource& random) {
   requirePermission(post, "settings.write");
-  if (auto error = schoolConfigurationError(form, sections)) throw UserError(*error, "invalid_form");
+  if (auto error = schoolConfigurationError(form, sections))
+    throw UserError(*error, "invalid_form");
 
   std::vector<RecordChange> batch;
   const std::vector<RecordPtr> schools = view.records("school");
@@ -209,8 +218,8 @@ std::vector<RecordChange> planSchoolConfiguration(const ReadView& view, const st
   for (size_t index = 0; index < sections.size(); ++index) {
     const Json& section = sections[index];
     const std::vector<std::string> types = typeKeysOf(section);
-    const EducationPreset preset =
-        findEducationPreset(presetKeyForSectionTypes(types)).value_or(*findEducationPreset("primary"));
+    const EducationPreset preset = findEducationPreset(presetKeyForSectionTypes(types))
+                                       .value_or(*findEducationPreset("primary"));
     const std::string id = formText(section, "id");
     const RecordPtr stored = id.empty() ? nullptr : view.record("grading_profile", id);
 
@@ -237,7 +246,8 @@ std::vector<RecordChange> planSchoolConfiguration(const ReadView& view, const st
     profile["name"] = formText(section, "name");
     profile["sector"] = formText(section, "sector");
     profile["typeKeys"] = types;
-    for (const FormField& field : kSectionIdentity) profile[field.record] = textOrNull(section, field.form);
+    for (const FormField& field : kSectionIdentity)
+      profile[field.record] = textOrNull(section, field.form);
     profile["position"] = static_cast<int64_t>(index) + 1;
     profile["status"] = "active";
     batch.push_back({"grading_profile", profileId, "upsert", std::move(profile)});
@@ -247,10 +257,12 @@ std::vector<RecordChange> planSchoolConfiguration(const ReadView& view, const st
 }
 
 void saveSchoolConfiguration(WorkspaceStore& store, const std::optional<ActivePostContext>& post,
-                             const Json& form, const std::vector<Json>& sections, RandomSource& random) {
+                             const Json& form, const std::vector<Json>& sections,
+                             RandomSource& random) {
   const WorkspacePtr workspace = store.workspace();
   if (!workspace) throw UserError("Aucun établissement n’est ouvert.", "no_school");
-  store.mutate(planSchoolConfiguration(store.readView(), workspace->schoolId, form, sections, post, random));
+  store.mutate(
+      planSchoolConfiguration(store.readView(), workspace->schoolId, form, sections, post, random));
 }
 
 }  // namespace vantrel

@@ -24,16 +24,19 @@ Json readSchoolSettings(const ReadView& view, const std::string& schoolId);
 std::vector<Json> listSections(const ReadView& view, const std::string& schoolId);
 
 // The first problem of the form and its sections, in the screen's order, or nothing.
-std::optional<std::string> schoolConfigurationError(const Json& form, const std::vector<Json>& sections);
+std::optional<std::string> schoolConfigurationError(const Json& form,
+                                                    const std::vector<Json>& sections);
 
 // The batch that saves the form and the full edited list of sections. Checks `settings.write`
 // first, then the form; raises UserError with the first problem and writes nothing.
 std::vector<RecordChange> planSchoolConfiguration(const ReadView& view, const std::string& schoolId,
-                                                  const Json& form, const std::vector<Json>& sections,
+                                                  const Json& form,
+                                                  const std::vector<Json>& sections,
                                                   const std::optional<ActivePostContext>& post,
                                                   RandomSource& random);
 
 void saveSchoolConfiguration(WorkspaceStore& store, const std::optional<ActivePostContext>& post,
-                             const Json& form, const std::vector<Json>& sections, RandomSource& random);
+                             const Json& form, const std::vector<Json>& sections,
+                             RandomSource& random);
 
 }  // namespace vantrel

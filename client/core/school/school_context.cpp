@@ -24,7 +24,8 @@ SchoolSummary projectSchool(const ReadView& view, const std::string& schoolId) {
   if (std::string name = fieldText(data, {"name"}); !name.empty()) school.name = name;
   if (std::string kind = fieldText(data, {"kind"}); !kind.empty()) school.kind = kind;
   school.city = optionalText(data, {"city"});
-  if (std::string country = fieldText(data, {"country"}); !country.empty()) school.country = country;
+  if (std::string country = fieldText(data, {"country"}); !country.empty())
+    school.country = country;
   school.directorName = optionalText(data, {"directorName"});
   school.phone = optionalText(data, {"phone"});
   school.email = optionalText(data, {"email"});
@@ -53,7 +54,8 @@ PeriodSummary projectPeriod(const Record& record) {
   period.schoolYearId = fieldText(data, {"schoolYearId"});
   period.gradingProfileId = optionalText(data, {"gradingProfileId"});
   if (std::string name = fieldText(data, {"name"}); !name.empty()) period.name = name;
-  if (dataValue(data, {"position"})) period.position = std::llround(fieldNumber(data, {"position"}));
+  if (dataValue(data, {"position"}))
+    period.position = std::llround(fieldNumber(data, {"position"}));
   period.startsOn = optionalText(data, {"startsOn"});
   period.endsOn = optionalText(data, {"endsOn"});
   if (std::string status = fieldText(data, {"status"}); !status.empty()) period.status = status;
@@ -92,7 +94,8 @@ SchoolContext schoolContext(const ReadView& view, const std::string& schoolId,
   context.activated = !schoolId.empty();
   context.school = projectSchool(view, schoolId);
 
-  for (const RecordPtr& record : view.records("school_year")) context.years.push_back(projectYear(*record));
+  for (const RecordPtr& record : view.records("school_year"))
+    context.years.push_back(projectYear(*record));
   std::stable_partition(context.years.begin(), context.years.end(),
                         [](const YearSummary& year) { return year.status == "active"; });
   const std::optional<std::string> yearId = contextYearId(view, preferredYearId);
@@ -104,15 +107,18 @@ SchoolContext schoolContext(const ReadView& view, const std::string& schoolId,
     PeriodSummary period = projectPeriod(*record);
     if (!yearId || period.schoolYearId == *yearId) context.periods.push_back(std::move(period));
   }
-  std::stable_sort(context.periods.begin(), context.periods.end(),
-                   [](const PeriodSummary& a, const PeriodSummary& b) { return a.position < b.position; });
+  std::stable_sort(
+      context.periods.begin(), context.periods.end(),
+      [](const PeriodSummary& a, const PeriodSummary& b) { return a.position < b.position; });
   const auto find = [&](auto predicate) -> std::optional<PeriodSummary> {
     const auto found = std::find_if(context.periods.begin(), context.periods.end(), predicate);
     if (found == context.periods.end()) return std::nullopt;
     return *found;
   };
-  if (preferredPeriodId) context.period = find([&](const PeriodSummary& p) { return p.id == *preferredPeriodId; });
-  if (!context.period) context.period = find([](const PeriodSummary& p) { return p.status == "open"; });
+  if (preferredPeriodId)
+    context.period = find([&](const PeriodSummary& p) { return p.id == *preferredPeriodId; });
+  if (!context.period)
+    context.period = find([](const PeriodSummary& p) { return p.status == "open"; });
   if (!context.period && !context.periods.empty()) context.period = context.periods.front();
   return context;
 }
@@ -142,7 +148,8 @@ SchoolStats computeSchoolStats(const ReadView& view, const std::optional<std::st
     if (status(group) == "archived") continue;
     if (limited && !contains(sections, fieldText(group, {"gradingProfileId"}))) continue;
     classIds.insert(fieldText(group, {"id"}));
-    if (std::string teacher = fieldText(group, {"mainTeacherId"}); !teacher.empty()) teacherIds.insert(teacher);
+    if (std::string teacher = fieldText(group, {"mainTeacherId"}); !teacher.empty())
+      teacherIds.insert(teacher);
   }
   std::unordered_set<std::string> studentIds;
   for (const Json& enrollment : inYear("student_enrollment")) {
@@ -157,8 +164,10 @@ SchoolStats computeSchoolStats(const ReadView& view, const std::optional<std::st
     if (status(course) == "archived") continue;
     if (limited && !contains(classIds, fieldText(course, {"classId"}))) continue;
     courseIds.insert(fieldText(course, {"id"}));
-    if (std::string subject = fieldText(course, {"subjectId"}); !subject.empty()) subjectIds.insert(subject);
-    if (std::string teacher = fieldText(course, {"teacherId"}); !teacher.empty()) teacherIds.insert(teacher);
+    if (std::string subject = fieldText(course, {"subjectId"}); !subject.empty())
+      subjectIds.insert(subject);
+    if (std::string teacher = fieldText(course, {"teacherId"}); !teacher.empty())
+      teacherIds.insert(teacher);
   }
   std::unordered_set<std::string> evaluationIds;
   for (const Json& evaluation : inYear("evaluation")) {
@@ -189,7 +198,9 @@ SchoolStats computeSchoolStats(const ReadView& view, const std::optional<std::st
   stats.courses = static_cast<int64_t>(courseIds.size());
   stats.payments = static_cast<int64_t>(payments.size());
   stats.remaining = std::max<int64_t>(0, stats.totalTuition - stats.paid);
-  const auto paidOn = [](const Json& payment) { return fieldText(payment, {"paidOn", "postedAt"}); };
+  const auto paidOn = [](const Json& payment) {
+    return fieldText(payment, {"paidOn", "postedAt"});
+  };
   std::stable_sort(payments.begin(), payments.end(),
                    [&](const Json& a, const Json& b) { return paidOn(a) > paidOn(b); });
   if (payments.size() > 5) payments.resize(5);
@@ -213,8 +224,9 @@ Json toJson(const SchoolContext& context) {
               {"logo_path", optionalJson(school.logoPath)},
               {"status", school.status}}}};
   const auto yearJson = [](const YearSummary& year) {
-    return Json{{"id", year.id},         {"school_id", year.schoolId}, {"name", year.name},
-                {"starts_on", year.startsOn}, {"ends_on", year.endsOn},   {"status", year.status}};
+    return Json{{"id", year.id},          {"school_id", year.schoolId},
+                {"name", year.name},      {"starts_on", year.startsOn},
+                {"ends_on", year.endsOn}, {"status", year.status}};
   };
   const auto periodJson = [](const PeriodSummary& period) {
     return Json{{"id", period.id},
@@ -237,12 +249,18 @@ Json toJson(const SchoolContext& context) {
 }
 
 Json toJson(const SchoolStats& stats) {
-  return Json{{"classes", stats.classes},     {"students", stats.students},
-              {"subjects", stats.subjects},   {"teachers", stats.teachers},
-              {"courses", stats.courses},     {"grades", stats.grades},
-              {"payments", stats.payments},   {"totalTuition", stats.totalTuition},
-              {"paid", stats.paid},           {"remaining", stats.remaining},
-              {"pendingSync", stats.pendingSync}, {"latestPayments", stats.latestPayments}};
+  return Json{{"classes", stats.classes},
+              {"students", stats.students},
+              {"subjects", stats.subjects},
+              {"teachers", stats.teachers},
+              {"courses", stats.courses},
+              {"grades", stats.grades},
+              {"payments", stats.payments},
+              {"totalTuition", stats.totalTuition},
+              {"paid", stats.paid},
+              {"remaining", stats.remaining},
+              {"pendingSync", stats.pendingSync},
+              {"latestPayments", stats.latestPayments}};
 }
 
 }  // namespace vantrel

@@ -79,7 +79,7 @@ struct SchoolStats {
   int64_t totalTuition = 0;
   int64_t paid = 0;
   int64_t remaining = 0;
-  int64_t pendingSync = 0;    // the outbox length, filled in by the caller
+  int64_t pendingSync = 0;           // the outbox length, filled in by the caller
   std::vector<Json> latestPayments;  // the data of at most 5 payments, newest first
 };
 

@@ -30,7 +30,9 @@ std::string errorOf(const std::function<void()>& action) {
   return "";
 }
 
-const ActivePostContext kDirection{.schoolId = "school-1", .postId = "p-dir", .roleKey = "direction",
+const ActivePostContext kDirection{.schoolId = "school-1",
+                                   .postId = "p-dir",
+                                   .roleKey = "direction",
                                    .permissions = {"settings.read", "settings.write"}};
 
 TEST(SchoolCreation, OneBatchWithTheSchoolItsYearSectionsAndTheDirectionPost) {
@@ -42,10 +44,10 @@ TEST(SchoolCreation, OneBatchWithTheSchoolItsYearSectionsAndTheDirectionPost) {
                               .country = ""};
   const std::vector<RecordChange> batch = planFoundingBatch("school-1", input, 2026, random);
   EXPECT_EQ(typesOf(batch), (std::vector<std::string>{
-                                "school", "school_year",
-                                "grading_profile", "period", "period", "period", "evaluation_type", "evaluation_type", "evaluation_type",
-                                "grading_profile", "period", "period", "period", "evaluation_type", "evaluation_type", "evaluation_type",
-                                "post_account"}));
+                                "school", "school_year", "grading_profile", "period", "period",
+                                "period", "evaluation_type", "evaluation_type", "evaluation_type",
+                                "grading_profile", "period", "period", "period", "evaluation_type",
+                                "evaluation_type", "evaluation_type", "post_account"}));
   const Json& school = batch[0].data;
   EXPECT_EQ(school["name"], "CS Les Palmiers");
   EXPECT_EQ(school["schoolType"], "Secondaire général · Primaire");
@@ -69,7 +71,10 @@ TEST(SchoolCreation, OneBatchWithTheSchoolItsYearSectionsAndTheDirectionPost) {
   EXPECT_EQ(batch[16].data["roleId"], "role-direction");
 
   // A training centre is a cohort section: its periods come with its classes.
-  const auto training = planFoundingBatch("school-1", {.schoolName = "CFP", .schoolTypes = {"Centre de formation"}, .year = "Session 2026"}, 2026, random);
+  const auto training = planFoundingBatch(
+      "school-1",
+      {.schoolName = "CFP", .schoolTypes = {"Centre de formation"}, .year = "Session 2026"}, 2026,
+      random);
   const std::vector<std::string> trainingTypes = typesOf(training);
   EXPECT_EQ(std::count(trainingTypes.begin(), trainingTypes.end(), "period"), 0);
 }
@@ -83,20 +88,25 @@ TEST(SchoolCreation, ChecksInOrder) {
   const std::vector<Case> cases = {
       {{.schoolName = " ", .year = ""}, "Le nom de l’établissement est obligatoire."},
       {{.schoolName = "EPP", .year = " "}, "L’année scolaire est obligatoire."},
-      {{.schoolName = "EPP", .year = "2026", .roles = {"secretariat"}}, "Le poste Direction est obligatoire."},
-      {{.schoolName = "EPP", .schoolTypes = {"Lycée"}, .year = "2026"}, "Aucun profil pédagogique ne correspond à cet établissement."},
+      {{.schoolName = "EPP", .year = "2026", .roles = {"secretariat"}},
+       "Le poste Direction est obligatoire."},
+      {{.schoolName = "EPP", .schoolTypes = {"Lycée"}, .year = "2026"},
+       "Aucun profil pédagogique ne correspond à cet établissement."},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(errorOf([&] { planFoundingBatch("school-1", test.input, 2026, random); }), test.message);
+    EXPECT_EQ(errorOf([&] { planFoundingBatch("school-1", test.input, 2026, random); }),
+              test.message);
   }
 }
 
 // A school with one primary section (a stored pass mark of 0) and an active year.
 RecordSet configuredSchool() {
   return RecordSet::from({
-      make("school", "school-1", {{"name", "EPP Akpakpa"}, {"motto", "Travail"}, {"country", "Bénin"}}),
+      make("school", "school-1",
+           {{"name", "EPP Akpakpa"}, {"motto", "Travail"}, {"country", "Bénin"}}),
       make("school_year", "y1", {{"status", "active"}}),
-      make("grading_profile", "sec-1", {{"profileKey", "primary"}, {"name", "Primaire"}, {"passingGrade", 0}, {"position", 1}}),
+      make("grading_profile", "sec-1",
+           {{"profileKey", "primary"}, {"name", "Primaire"}, {"passingGrade", 0}, {"position", 1}}),
   });
 }
 
@@ -107,8 +117,8 @@ Json form(Json changes = Json::object()) {
 }
 
 Json section(Json changes = Json::object()) {
-  Json base{{"id", "sec-1"}, {"profile_key", "primary"}, {"name", "Primaire"}, {"sector", "general"},
-            {"type_keys", {"primary"}}, {"version", 1}};
+  Json base{{"id", "sec-1"},       {"profile_key", "primary"}, {"name", "Primaire"},
+            {"sector", "general"}, {"type_keys", {"primary"}}, {"version", 1}};
   base.update(changes);
   return base;
 }
@@ -135,34 +145,54 @@ TEST(SchoolConfiguration, ChecksInOrder) {
   };
   const std::vector<Case> cases = {
       {form({{"name", "E"}, {"email", "x"}}), {}, "Le nom de l’établissement est obligatoire."},
-      {form({{"founder_email", "promoteur@ecole"}}), {}, "Une adresse email de l’établissement est invalide."},
+      {form({{"founder_email", "promoteur@ecole"}}),
+       {},
+       "Une adresse email de l’établissement est invalide."},
       {form(), {}, "Ajoutez au moins une section à l’établissement."},
       {form(), {section({{"name", " "}})}, "Chaque section doit avoir un nom."},
-      {form(), {section(), section({{"name", "Lycée"}, {"type_keys", {"technical"}}})}, "Les types de la section « Lycée » sont invalides."},
-      {form(), {section({{"type_keys", Json::array()}})}, "Les types de la section « Primaire » sont invalides."},
-      {form(), {section({{"type_keys", {"primary", "secondary"}}})}, "Le primaire et le secondaire doivent être configurés comme deux sections distinctes."},
-      {form(), {section({{"academic_lead_email", "censeur@ecole bj"}})}, "Une adresse email de la section « Primaire » est invalide."},
+      {form(),
+       {section(), section({{"name", "Lycée"}, {"type_keys", {"technical"}}})},
+       "Les types de la section « Lycée » sont invalides."},
+      {form(),
+       {section({{"type_keys", Json::array()}})},
+       "Les types de la section « Primaire » sont invalides."},
+      {form(),
+       {section({{"type_keys", {"primary", "secondary"}}})},
+       "Le primaire et le secondaire doivent être configurés comme deux sections distinctes."},
+      {form(),
+       {section({{"academic_lead_email", "censeur@ecole bj"}})},
+       "Une adresse email de la section « Primaire » est invalide."},
   };
   const RecordSet records = configuredSchool();
   SeededRandomForTest random(3);
   for (const Case& test : cases) {
-    EXPECT_EQ(errorOf([&] { planSchoolConfiguration(ReadView(records, {}), "school-1", test.form, test.sections, kDirection, random); }),
+    EXPECT_EQ(errorOf([&] {
+                planSchoolConfiguration(ReadView(records, {}), "school-1", test.form, test.sections,
+                                        kDirection, random);
+              }),
               test.message);
   }
   ActivePostContext reader = kDirection;
   reader.roleKey = "administration";
   reader.permissions = {"settings.read"};
-  EXPECT_EQ(errorOf([&] { planSchoolConfiguration(ReadView(records, {}), "school-1", form(), {section()}, reader, random); }),
+  EXPECT_EQ(errorOf([&] {
+              planSchoolConfiguration(ReadView(records, {}), "school-1", form(), {section()},
+                                      reader, random);
+            }),
             "Cette action nécessite l’autorisation de la Direction.");
 }
 
 TEST(SchoolConfiguration, SavesTheSchoolKeepsStoredRulesAndSeedsANewSection) {
   const RecordSet records = configuredSchool();
   SeededRandomForTest random(3);
-  const Json maternelle{{"id", ""}, {"name", "Maternelle"}, {"sector", "preschool"}, {"type_keys", {"preschool"}},
-                        {"director_email", " dir@ecole.bj "}, {"version", 0}};
-  const std::vector<RecordChange> batch =
-      planSchoolConfiguration(ReadView(records, {}), "school-1", form(), {section(), maternelle}, kDirection, random);
+  const Json maternelle{{"id", ""},
+                        {"name", "Maternelle"},
+                        {"sector", "preschool"},
+                        {"type_keys", {"preschool"}},
+                        {"director_email", " dir@ecole.bj "},
+                        {"version", 0}};
+  const std::vector<RecordChange> batch = planSchoolConfiguration(
+      ReadView(records, {}), "school-1", form(), {section(), maternelle}, kDirection, random);
   const std::vector<std::string> types = typesOf(batch);
   ASSERT_GE(types.size(), 3u);
   EXPECT_EQ(types[0], "school");
@@ -173,8 +203,8 @@ TEST(SchoolConfiguration, SavesTheSchoolKeepsStoredRulesAndSeedsANewSection) {
   EXPECT_TRUE(batch[0].data["shortName"].is_null());
 
   EXPECT_EQ(batch[1].entityId, "sec-1");
-  EXPECT_EQ(batch[1].data["passingGrade"], 0);    // a stored 0 stays
-  EXPECT_EQ(batch[1].data["defaultScale"], 20);   // a missing rule takes the preset's
+  EXPECT_EQ(batch[1].data["passingGrade"], 0);   // a stored 0 stays
+  EXPECT_EQ(batch[1].data["defaultScale"], 20);  // a missing rule takes the preset's
   EXPECT_EQ(batch[2].entityType, "grading_profile");
   EXPECT_EQ(batch[2].data["position"], 2);
   EXPECT_EQ(batch[2].data["directorEmail"], "dir@ecole.bj");
@@ -194,7 +224,8 @@ TEST(SchoolConfiguration, SavesTheSchoolKeepsStoredRulesAndSeedsANewSection) {
 
   // One preschool section alone makes a preschool school of that sector.
   const Json onlyMaternelle = maternelle;
-  const auto single = planSchoolConfiguration(ReadView(records, {}), "school-1", form(), {onlyMaternelle}, kDirection, random);
+  const auto single = planSchoolConfiguration(ReadView(records, {}), "school-1", form(),
+                                              {onlyMaternelle}, kDirection, random);
   EXPECT_EQ(single[0].data["kind"], "preschool");
   EXPECT_EQ(single[0].data["educationSector"], "preschool");
 }

@@ -24,12 +24,14 @@ TEST(SchoolContext, DefaultsWithoutRecordsAndTheYearAndPeriodChosen) {
   EXPECT_FALSE(empty.period);
 
   const RecordSet records = RecordSet::from({
-      make("school", "school-1", {{"name", " Les Palmiers "}, {"country", ""}, {"logo", "data:image/png;base64,AA"}}),
+      make("school", "school-1",
+           {{"name", " Les Palmiers "}, {"country", ""}, {"logo", "data:image/png;base64,AA"}}),
       make("school_year", "y-old", {{"name", "2025 – 2026"}, {"status", "active"}}),
       make("school_year", "y-now", {{"name", "2026 – 2027"}, {"status", "active"}}),
       make("school_year", "y-draft", {{"status", "draft"}}),
       make("period", "p-2", {{"schoolYearId", "y-now"}, {"position", 2}, {"status", "open"}}),
-      make("period", "p-1", {{"school_year_id", "y-now"}, {"position", 1}, {"status", "draft"}, {"name", "T1"}}),
+      make("period", "p-1",
+           {{"school_year_id", "y-now"}, {"position", 1}, {"status", "draft"}, {"name", "T1"}}),
       make("period", "p-old", {{"schoolYearId", "y-old"}, {"position", 1}, {"status", "open"}}),
   });
   const ReadView view(records, {});
@@ -47,36 +49,74 @@ TEST(SchoolContext, DefaultsWithoutRecordsAndTheYearAndPeriodChosen) {
   ASSERT_EQ(chosen.periods.size(), 2u);
   EXPECT_EQ(chosen.periods[0].name, "T1");  // by position
   EXPECT_EQ(chosen.period->id, "p-2");      // the open one
-  EXPECT_EQ(schoolContext(view, "school-1", std::string("y-now"), std::string("p-1")).period->id, "p-1");
-  EXPECT_EQ(schoolContext(view, "school-1", std::string("y-now"), std::string("p-old")).period->id, "p-2");
+  EXPECT_EQ(schoolContext(view, "school-1", std::string("y-now"), std::string("p-1")).period->id,
+            "p-1");
+  EXPECT_EQ(schoolContext(view, "school-1", std::string("y-now"), std::string("p-old")).period->id,
+            "p-2");
 
   const SchoolContext draft = schoolContext(view, "school-1", std::string("y-draft"));
   EXPECT_EQ(draft.year->name, "Année scolaire");
-  EXPECT_FALSE(draft.period);  // no period: the screens say "Période"
+  EXPECT_FALSE(draft.period);                   // no period: the screens say "Période"
   EXPECT_EQ(draft.years.back().id, "y-draft");  // active years first
 }
 
 // A year with two sections: CP (section A) and 6e (section B).
 RecordSet statsSchool() {
   return RecordSet::from({
-      make("class", "c-cp", {{"schoolYearId", "y1"}, {"gradingProfileId", "sec-a"}, {"mainTeacherId", "t-main"}}),
+      make("class", "c-cp",
+           {{"schoolYearId", "y1"}, {"gradingProfileId", "sec-a"}, {"mainTeacherId", "t-main"}}),
       make("class", "c-6e", {{"schoolYearId", "y1"}, {"gradingProfileId", "sec-b"}}),
       make("class", "c-old", {{"schoolYearId", "y1"}, {"status", "archived"}}),
-      make("student_enrollment", "e1", {{"schoolYearId", "y1"}, {"classId", "c-cp"}, {"studentId", "s1"}}),
-      make("student_enrollment", "e2", {{"schoolYearId", "y1"}, {"classId", "c-6e"}, {"studentId", "s2"}}),
-      make("student_enrollment", "e3", {{"schoolYearId", "y1"}, {"classId", "c-6e"}, {"studentId", "s3"}, {"status", "withdrawn"}}),
-      make("student_enrollment", "e4", {{"schoolYearId", "y0"}, {"classId", "c-cp"}, {"studentId", "s4"}}),
-      make("course", "k1", {{"schoolYearId", "y1"}, {"classId", "c-cp"}, {"subjectId", "math"}, {"teacherId", "t1"}}),
-      make("course", "k2", {{"schoolYearId", "y1"}, {"classId", "c-6e"}, {"subjectId", "math"}, {"teacherId", "t2"}}),
+      make("student_enrollment", "e1",
+           {{"schoolYearId", "y1"}, {"classId", "c-cp"}, {"studentId", "s1"}}),
+      make("student_enrollment", "e2",
+           {{"schoolYearId", "y1"}, {"classId", "c-6e"}, {"studentId", "s2"}}),
+      make("student_enrollment", "e3",
+           {{"schoolYearId", "y1"},
+            {"classId", "c-6e"},
+            {"studentId", "s3"},
+            {"status", "withdrawn"}}),
+      make("student_enrollment", "e4",
+           {{"schoolYearId", "y0"}, {"classId", "c-cp"}, {"studentId", "s4"}}),
+      make("course", "k1",
+           {{"schoolYearId", "y1"},
+            {"classId", "c-cp"},
+            {"subjectId", "math"},
+            {"teacherId", "t1"}}),
+      make("course", "k2",
+           {{"schoolYearId", "y1"},
+            {"classId", "c-6e"},
+            {"subjectId", "math"},
+            {"teacherId", "t2"}}),
       make("evaluation", "v1", {{"schoolYearId", "y1"}, {"courseId", "k1"}}),
-      make("evaluation", "v2", {{"schoolYearId", "y1"}, {"courseId", "k2"}, {"status", "archived"}}),
+      make("evaluation", "v2",
+           {{"schoolYearId", "y1"}, {"courseId", "k2"}, {"status", "archived"}}),
       make("grade_entry", "g1", {{"evaluationId", "v1"}, {"status", "draft"}}),
       make("grade_entry", "g2", {{"evaluationId", "v2"}}),
-      make("payment", "pay1", {{"schoolYearId", "y1"}, {"studentId", "s1"}, {"amount", 15000}, {"status", "posted"}, {"paidOn", "2026-10-02"}}),
-      make("payment", "pay2", {{"schoolYearId", "y1"}, {"studentId", "s2"}, {"amount", 5000}, {"status", "posted"}, {"paidOn", "2026-11-02"}}),
-      make("payment", "pay3", {{"schoolYearId", "y1"}, {"studentId", "s2"}, {"amount", 999}, {"status", "cancelled"}}),
-      make("student_fee_assignment", "f1", {{"schoolYearId", "y1"}, {"studentId", "s1"}, {"assignedAmount", 40000}, {"status", "active"}}),
-      make("student_fee_assignment", "f2", {{"schoolYearId", "y1"}, {"studentId", "s2"}, {"assignedAmount", 2000}, {"status", "active"}}),
+      make("payment", "pay1",
+           {{"schoolYearId", "y1"},
+            {"studentId", "s1"},
+            {"amount", 15000},
+            {"status", "posted"},
+            {"paidOn", "2026-10-02"}}),
+      make("payment", "pay2",
+           {{"schoolYearId", "y1"},
+            {"studentId", "s2"},
+            {"amount", 5000},
+            {"status", "posted"},
+            {"paidOn", "2026-11-02"}}),
+      make("payment", "pay3",
+           {{"schoolYearId", "y1"}, {"studentId", "s2"}, {"amount", 999}, {"status", "cancelled"}}),
+      make("student_fee_assignment", "f1",
+           {{"schoolYearId", "y1"},
+            {"studentId", "s1"},
+            {"assignedAmount", 40000},
+            {"status", "active"}}),
+      make("student_fee_assignment", "f2",
+           {{"schoolYearId", "y1"},
+            {"studentId", "s2"},
+            {"assignedAmount", 2000},
+            {"status", "active"}}),
   });
 }
 
@@ -89,7 +129,7 @@ TEST(SchoolStats, CountsTheYearAndOnlyTheSectionsOfALimitedPost) {
   EXPECT_EQ(all.subjects, 1);
   EXPECT_EQ(all.teachers, 3);  // t1, t2 and the main teacher of CP
   EXPECT_EQ(all.courses, 2);
-  EXPECT_EQ(all.grades, 1);    // a grade of an archived evaluation does not count
+  EXPECT_EQ(all.grades, 1);  // a grade of an archived evaluation does not count
   EXPECT_EQ(all.payments, 2);
   EXPECT_EQ(all.paid, 20000);
   EXPECT_EQ(all.totalTuition, 42000);
@@ -143,7 +183,8 @@ TEST(SchoolTypes, PresetsSectorsAndKinds) {
 TEST(OnboardingDraft, KeptOnTheDeviceCheckedInOrder) {
   SessionValues values;
   values.setText("vantrel.onboarding.v5", "{}");
-  values.setText("vantrel.onboarding.v6", R"({"schoolName": "EPP Akpakpa", "schoolTypes": ["Primaire"], "year": 3})");
+  values.setText("vantrel.onboarding.v6",
+                 R"({"schoolName": "EPP Akpakpa", "schoolTypes": ["Primaire"], "year": 3})");
   OnboardingDraft draft = loadOnboardingDraft(values);
   EXPECT_FALSE(values.getText("vantrel.onboarding.v5"));
   EXPECT_EQ(draft.schoolName, "EPP Akpakpa");

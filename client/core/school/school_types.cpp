@@ -38,10 +38,8 @@ const std::vector<SectionType>& sectionTypes() {
 
 const std::vector<Sector>& sectors() {
   static const std::vector<Sector> list = {
-      {"preschool", "Petite enfance"},
-      {"general", "Enseignement général"},
-      {"technical", "Enseignement technique"},
-      {"training", "Formation professionnelle"},
+      {"preschool", "Petite enfance"},         {"general", "Enseignement général"},
+      {"technical", "Enseignement technique"}, {"training", "Formation professionnelle"},
       {"higher_ed", "Enseignement supérieur"},
   };
   return list;
@@ -75,7 +73,8 @@ std::vector<std::string> presetKeysForSchoolTypes(const std::vector<std::string>
   std::vector<std::string> keys;
   for (const SchoolType& type : schoolTypes()) {
     if (!chosen(type, labels)) continue;
-    if (std::find(keys.begin(), keys.end(), type.presetKey) == keys.end()) keys.emplace_back(type.presetKey);
+    if (std::find(keys.begin(), keys.end(), type.presetKey) == keys.end())
+      keys.emplace_back(type.presetKey);
   }
   return keys;
 }
@@ -93,7 +92,8 @@ std::string sectorForSchoolTypes(const std::vector<std::string>& labels) {
 
 std::string kindForSector(const std::string& sector, const std::string& joinedTypeLabels) {
   if (sector != "general") return sector;
-  return lowerFrench(joinedTypeLabels).find("secondaire") != std::string::npos ? "secondary" : "primary";
+  return lowerFrench(joinedTypeLabels).find("secondaire") != std::string::npos ? "secondary"
+                                                                               : "primary";
 }
 
 std::string presetKeyForSectionTypes(const std::vector<std::string>& typeKeys) {

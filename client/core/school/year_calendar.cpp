@@ -15,7 +15,8 @@ using Days = std::chrono::sys_days;
 DateRange yearDatesFromLabel(const std::string& label, int currentYear) {
   static const std::regex fourDigits("\\d{4}");
   std::vector<int> years;
-  for (auto it = std::sregex_iterator(label.begin(), label.end(), fourDigits); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(label.begin(), label.end(), fourDigits);
+       it != std::sregex_iterator(); ++it) {
     years.push_back(std::stoi(it->str()));
   }
   const int start = years.empty() ? currentYear : years[0];
@@ -27,7 +28,8 @@ DateRange yearDatesFromLabel(const std::string& label, int currentYear) {
   return {startsOn, endsOn};
 }
 
-std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::string& endsOn, int count) {
+std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::string& endsOn,
+                                        int count) {
   const std::optional<Days> start = parseIsoDate(startsOn);
   const std::optional<Days> end = parseIsoDate(endsOn);
   if (!start || !end || count <= 0) return {};

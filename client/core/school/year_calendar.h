@@ -20,6 +20,7 @@ DateRange yearDatesFromLabel(const std::string& label, int currentYear);
 // `count` periods between the two ISO dates, each as long as the others to the day (the
 // remainder spread by flooring), the last ending on the year's end; a period never ends
 // before it starts. Dates that do not read give no periods.
-std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::string& endsOn, int count);
+std::vector<DateRange> splitIntoPeriods(const std::string& startsOn, const std::string& endsOn,
+                                        int count);
 
 }  // namespace vantrel

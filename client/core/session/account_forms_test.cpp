@@ -33,15 +33,29 @@ TEST(AccountForms, SignInAndRegistrationChecksInOrder) {
       {"everything filled", [](auto&) {}, "", ""},
       {"blank e-mail", [](auto& f) { f.email = ""; }, kCredentials, kCredentials},
       {"no at sign", [](auto& f) { f.email = "direction.ecole.bj"; }, kCredentials, kCredentials},
-      {"no dot after the at sign", [](auto& f) { f.email = "direction@ecole"; }, kCredentials, kCredentials},
-      {"nothing between at sign and dot", [](auto& f) { f.email = "direction@.bj"; }, kCredentials, kCredentials},
-      {"blank inside", [](auto& f) { f.email = "dir ection@ecole.bj"; }, kCredentials, kCredentials},
+      {"no dot after the at sign", [](auto& f) { f.email = "direction@ecole"; }, kCredentials,
+       kCredentials},
+      {"nothing between at sign and dot", [](auto& f) { f.email = "direction@.bj"; }, kCredentials,
+       kCredentials},
+      {"blank inside", [](auto& f) { f.email = "dir ection@ecole.bj"; }, kCredentials,
+       kCredentials},
       {"surrounding blanks", [](auto& f) { f.email = "  direction@ecole.bj "; }, "", ""},
-      {"password of 5", [](auto& f) { f.password = f.confirmation = "abcde"; }, kCredentials, kCredentials},
+      {"password of 5", [](auto& f) { f.password = f.confirmation = "abcde"; }, kCredentials,
+       kCredentials},
       {"6 accented characters", [](auto& f) { f.password = f.confirmation = "éèàùçô"; }, "", ""},
-      {"names come first", [](auto& f) { f.firstName = " "; f.email = "x"; }, kCredentials, kNames},
+      {"names come first",
+       [](auto& f) {
+         f.firstName = " ";
+         f.email = "x";
+       },
+       kCredentials, kNames},
       {"no last name", [](auto& f) { f.lastName = ""; }, "", kNames},
-      {"bad e-mail before differing passwords", [](auto& f) { f.email = "x@y"; f.confirmation = "autre"; }, kCredentials, kCredentials},
+      {"bad e-mail before differing passwords",
+       [](auto& f) {
+         f.email = "x@y";
+         f.confirmation = "autre";
+       },
+       kCredentials, kCredentials},
       {"differing passwords", [](auto& f) { f.confirmation = "motdepasse2"; }, "", kDiffer},
   };
   for (const Case& test : cases) {
@@ -62,11 +76,26 @@ TEST(AccountForms, PasswordResetChecksInOrder) {
   };
   const std::vector<Case> cases = {
       {"everything filled", [](auto&) {}, ""},
-      {"bad e-mail before a missing code", [](auto& f) { f.email = ""; f.code = ""; }, kResetEmail},
+      {"bad e-mail before a missing code",
+       [](auto& f) {
+         f.email = "";
+         f.code = "";
+       },
+       kResetEmail},
       {"blank code", [](auto& f) { f.code = "  "; }, kResetCode},
-      {"missing code before a short password", [](auto& f) { f.code = ""; f.newPassword = "abc"; }, kResetCode},
+      {"missing code before a short password",
+       [](auto& f) {
+         f.code = "";
+         f.newPassword = "abc";
+       },
+       kResetCode},
       {"7 characters", [](auto& f) { f.newPassword = f.confirmation = "abcdefg"; }, kResetLength},
-      {"short before differing", [](auto& f) { f.newPassword = "abc"; f.confirmation = "abd"; }, kResetLength},
+      {"short before differing",
+       [](auto& f) {
+         f.newPassword = "abc";
+         f.confirmation = "abd";
+       },
+       kResetLength},
       {"differing confirmation", [](auto& f) { f.confirmation = "nouveau-mdq"; }, kConfirmation},
   };
   for (const Case& test : cases) {
@@ -85,10 +114,26 @@ TEST(AccountForms, AccountSettingsChecksAndNames) {
   };
   const std::vector<Case> cases = {
       {[](auto& f) { f.firstName = " "; }, kRequired},
-      {[](auto& f) { f.email = ""; f.currentPassword = ""; }, kRequired},
-      {[](auto& f) { f.currentPassword = ""; f.newPassword = "12"; }, "Renseignez votre mot de passe actuel pour confirmer."},
-      {[](auto& f) { f.newPassword = "12345"; f.confirmation = "x"; }, "Le nouveau mot de passe doit contenir au moins 6 caractères."},
-      {[](auto& f) { f.newPassword = "123456"; f.confirmation = "123457"; }, kConfirmation},
+      {[](auto& f) {
+         f.email = "";
+         f.currentPassword = "";
+       },
+       kRequired},
+      {[](auto& f) {
+         f.currentPassword = "";
+         f.newPassword = "12";
+       },
+       "Renseignez votre mot de passe actuel pour confirmer."},
+      {[](auto& f) {
+         f.newPassword = "12345";
+         f.confirmation = "x";
+       },
+       "Le nouveau mot de passe doit contenir au moins 6 caractères."},
+      {[](auto& f) {
+         f.newPassword = "123456";
+         f.confirmation = "123457";
+       },
+       kConfirmation},
       {[](auto& f) { f.newPassword = f.confirmation = "123456"; }, ""},
       {[](auto&) {}, ""},
   };

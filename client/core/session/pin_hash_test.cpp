@@ -20,13 +20,14 @@ TEST(PinHash, FormatAndVerification) {
   EXPECT_TRUE(verifyPin("2468", foreign));
   EXPECT_FALSE(verifyPin("2469", foreign));
 
-  for (const char* broken : {"", "pbkdf2-sha256$1000$AAAA", "sha1$1000$AAAA$AAAA",
-                             "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$1000$!!$AAAA",
-                             "pbkdf2-sha256$0$AAAA$AAAA"}) {
+  for (const char* broken :
+       {"", "pbkdf2-sha256$1000$AAAA", "sha1$1000$AAAA$AAAA", "pbkdf2-sha256$x$AAAA$AAAA",
+        "pbkdf2-sha256$1000$!!$AAAA", "pbkdf2-sha256$0$AAAA$AAAA"}) {
     EXPECT_FALSE(verifyPin("4821", broken)) << broken;
   }
-  const std::vector<std::pair<const char*, bool>> pins = {
-      {"1234", true}, {"12345678", true}, {"123", false}, {"123456789", false}, {"12a4", false}, {"", false}};
+  const std::vector<std::pair<const char*, bool>> pins = {{"1234", true},  {"12345678", true},
+                                                          {"123", false},  {"123456789", false},
+                                                          {"12a4", false}, {"", false}};
   for (const auto& [pin, valid] : pins) EXPECT_EQ(isValidPin(pin), valid) << pin;
 }
 

@@ -42,7 +42,8 @@ TEST(SessionRecord, UsableOnlyWithTokensAccountAndALiveRefreshToken) {
     void (*spoil)(SessionRecord&);
   };
   const std::vector<Case> cases = {
-      {"refresh expired", [](SessionRecord& r) { r.refreshExpiresAt = "2026-12-15T11:59:59.000Z"; }},
+      {"refresh expired",
+       [](SessionRecord& r) { r.refreshExpiresAt = "2026-12-15T11:59:59.000Z"; }},
       {"refresh expiry unreadable", [](SessionRecord& r) { r.refreshExpiresAt = "demain"; }},
       {"no refresh token", [](SessionRecord& r) { r.refreshToken.clear(); }},
       {"no access token", [](SessionRecord& r) { r.accessToken.clear(); }},
@@ -75,9 +76,9 @@ TEST(SessionRecord, KeptAnswerTakesTheServiceDeviceAndThePreviousAccount) {
                       "acc-1", "HOUNKPÈ Aïcha");
   EXPECT_EQ(session.currentDeviceId(), "device-from-service");
   // A refresh answer without account fields keeps the session's.
-  session.persistAuth({{"accessToken", "a2"}, {"refreshToken", "r2"},
-                       {"expiresAt", "2027-01-14T12:00:00.000Z"}},
-                      "", "");
+  session.persistAuth(
+      {{"accessToken", "a2"}, {"refreshToken", "r2"}, {"expiresAt", "2027-01-14T12:00:00.000Z"}},
+      "", "");
   const SessionRecord kept = sessionRecordFromJson(*disk.getJson(kSessionKey));
   EXPECT_EQ(kept.accountId, "acc-1");
   EXPECT_EQ(kept.accountName, "HOUNKPÈ Aïcha");

@@ -12,7 +12,7 @@ namespace vantrel {
 
 // Keyed by department ("direction", "administration", "pedagogy", "finance"); a department
 // without figures for this post is absent.
-std::map<std::string, std::vector<std::string>> departmentFigures(const SchoolStats& stats,
-                                                                  const std::vector<std::string>& permissions);
+std::map<std::string, std::vector<std::string>> departmentFigures(
+    const SchoolStats& stats, const std::vector<std::string>& permissions);
 
 }  // namespace vantrel

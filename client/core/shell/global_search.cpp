@@ -34,26 +34,30 @@ std::vector<SearchResult> searchHolidaySession(const ReadView& view, const std::
     for (const HolidayEnrollment& pupil : listHolidayEnrollments(view, sessionId)) {
       if (!matches(needle, {&pupil.studentName, &pupil.className, &pupil.parentPhone})) continue;
       results.push_back({"Élèves de la session", pupil.studentName,
-                         pupil.className + " · " + (pupil.parentPhone.empty() ? "Sans téléphone" : pupil.parentPhone),
+                         pupil.className + " · " +
+                             (pupil.parentPhone.empty() ? "Sans téléphone" : pupil.parentPhone),
                          "/app/holiday/students/" + pupil.id});
     }
   }
   if (holds(permissions, "holiday.classes.write")) {
     for (const HolidayClass& group : listHolidayClasses(view, sessionId)) {
       if (!matches(needle, {&group.name})) continue;
-      results.push_back({"Classes de la session", group.name,
-                         plural(group.enrollmentCount, "inscrit") + " · " + formatMoney(group.amount),
-                         "/app/holiday/classes/" + group.id});
+      results.push_back(
+          {"Classes de la session", group.name,
+           plural(group.enrollmentCount, "inscrit") + " · " + formatMoney(group.amount),
+           "/app/holiday/classes/" + group.id});
     }
   }
   if (holds(permissions, "holiday.payments.write")) {
     for (const HolidayPayment& payment : listHolidayPaymentsDetailed(view, sessionId)) {
-      if (!matches(needle, {&payment.receiptNumber, &payment.reference, &payment.studentName})) continue;
-      results.push_back({"Paiements de la session",
-                         payment.receiptNumber.empty() ? "Paiement" : payment.receiptNumber,
-                         (payment.studentName.empty() ? "Élève indisponible" : payment.studentName) + " · " +
-                             formatMoney(payment.amount),
-                         "/app/holiday/students/" + payment.enrollmentId + "/payments"});
+      if (!matches(needle, {&payment.receiptNumber, &payment.reference, &payment.studentName}))
+        continue;
+      results.push_back(
+          {"Paiements de la session",
+           payment.receiptNumber.empty() ? "Paiement" : payment.receiptNumber,
+           (payment.studentName.empty() ? "Élève indisponible" : payment.studentName) + " · " +
+               formatMoney(payment.amount),
+           "/app/holiday/students/" + payment.enrollmentId + "/payments"});
     }
   }
   return results;
@@ -70,13 +74,18 @@ std::vector<SearchResult> globalSearch(const ReadView& view, const WorkContextOp
 
   std::vector<SearchResult> results =
       searchHolidaySession(view, context->id, permissions, lowerFrench(trimmedQuery));
-  std::erase_if(results, [](const SearchResult& result) { return switchedOffReplacement(result.to).has_value(); });
+  std::erase_if(results, [](const SearchResult& result) {
+    return switchedOffReplacement(result.to).has_value();
+  });
   if (results.size() > kMaxSearchResults) results.resize(kMaxSearchResults);
   return results;
 }
 
 Json toJson(const SearchResult& result) {
-  return Json{{"section", result.section}, {"label", result.label}, {"subtitle", result.subtitle}, {"to", result.to}};
+  return Json{{"section", result.section},
+              {"label", result.label},
+              {"subtitle", result.subtitle},
+              {"to", result.to}};
 }
 
 }  // namespace vantrel

@@ -13,7 +13,8 @@
 namespace vantrel {
 
 struct SearchResult {
-  std::string section;  // "Élèves de la session", "Classes de la session", "Paiements de la session"
+  std::string
+      section;  // "Élèves de la session", "Classes de la session", "Paiements de la session"
   std::string label;
   std::string subtitle;
   std::string to;  // the screen the result opens

@@ -28,19 +28,23 @@ TEST(WorkContext, OptionsAreTheYearsThenTheSessionsNewestFirst) {
       make("school_year", "y-now", {{"name", "2025 – 2026"}, {"status", "active"}}),
       make("school_year", "y-next", {{"name", "2026 – 2027"}, {"status", "draft"}}),
       make("school_year", "y-gone", {{"name", "2019"}}, true),
-      make("holiday_session", "s-2025", {{"name", "Vacances 2025"}, {"startsOn", "2025-07-01"}, {"status", "closed"}}),
+      make("holiday_session", "s-2025",
+           {{"name", "Vacances 2025"}, {"startsOn", "2025-07-01"}, {"status", "closed"}}),
       make("holiday_session", "s-2026", {{"name", ""}, {"startsOn", "2026-07-01"}}),
-      make("holiday_session", "s-old", {{"name", "Archivée"}, {"startsOn", "2024-07-01"}, {"status", "archived"}}),
+      make("holiday_session", "s-old",
+           {{"name", "Archivée"}, {"startsOn", "2024-07-01"}, {"status", "archived"}}),
   });
   const ReadView view(records, {});
   const auto options = workContextOptions(view, std::string("y-old"));
-  EXPECT_EQ(ids(options), (std::vector<std::string>{"y-old", "y-now", "y-next", "s-2026", "s-2025"}));
+  EXPECT_EQ(ids(options),
+            (std::vector<std::string>{"y-old", "y-now", "y-next", "s-2026", "s-2025"}));
 
   EXPECT_EQ(options[0].description, "Année ouverte · consultation");
   EXPECT_FALSE(options[0].writable);
   EXPECT_EQ(options[1].description, "Année active par défaut");
   EXPECT_EQ(options[2].description, "Année en préparation");
-  EXPECT_EQ(workContextOptions(view, std::string("y-now"))[0].description, "Année disponible · consultation");
+  EXPECT_EQ(workContextOptions(view, std::string("y-now"))[0].description,
+            "Année disponible · consultation");
   // A session without a name or status reads as a writable draft named "Cours de vacances".
   EXPECT_EQ(options[3].label, "Cours de vacances");
   EXPECT_EQ(options[3].status, "draft");
@@ -59,7 +63,9 @@ TEST(WorkContext, ContextYearAndTheOptionInForce) {
   EXPECT_EQ(contextYearId(view, std::string("y-a")), "y-a");
   EXPECT_EQ(contextYearId(view, std::string("unknown")), "y-b");  // the first active year
   EXPECT_EQ(contextYearId(view, std::nullopt), "y-b");
-  EXPECT_EQ(contextYearId(ReadView(RecordSet::from({make("school_year", "only", {})}), {}), std::nullopt), "only");
+  EXPECT_EQ(
+      contextYearId(ReadView(RecordSet::from({make("school_year", "only", {})}), {}), std::nullopt),
+      "only");
   EXPECT_EQ(contextYearId(ReadView(RecordSet(), {}), std::nullopt), std::nullopt);
 
   const auto options = workContextOptions(view, std::string("y-b"));
@@ -88,27 +94,50 @@ TEST(WorkContext, ContextYearAndTheOptionInForce) {
 // A holiday session with two classes, three pupils (one cancelled) and payments.
 RecordSet holidaySchool() {
   return RecordSet::from({
-      make("holiday_session", "s-1", {{"name", "Vacances 2026"}, {"startsOn", "2026-07-01"}, {"status", "open"}}),
+      make("holiday_session", "s-1",
+           {{"name", "Vacances 2026"}, {"startsOn", "2026-07-01"}, {"status", "open"}}),
       make("holiday_session", "s-2", {{"name", "Autre"}, {"startsOn", "2025-07-01"}}),
-      make("holiday_class", "c-cm2", {{"sessionId", "s-1"}, {"name", "CM2 Renforcement"}, {"amount", 15000}}),
-      make("holiday_class", "c-3e", {{"sessionId", "s-1"}, {"name", "3e Maths"}, {"amount", 20000}}),
-      make("holiday_class", "c-other", {{"sessionId", "s-2"}, {"name", "CM2 ancien"}, {"amount", 1}}),
+      make("holiday_class", "c-cm2",
+           {{"sessionId", "s-1"}, {"name", "CM2 Renforcement"}, {"amount", 15000}}),
+      make("holiday_class", "c-3e",
+           {{"sessionId", "s-1"}, {"name", "3e Maths"}, {"amount", 20000}}),
+      make("holiday_class", "c-other",
+           {{"sessionId", "s-2"}, {"name", "CM2 ancien"}, {"amount", 1}}),
       make("holiday_enrollment", "e-1",
-           {{"sessionId", "s-1"}, {"classId", "c-cm2"}, {"lastName", "HOUNKPÈ"}, {"firstNames", "Éric"},
-            {"parentPhone", "97 00 11 22"}, {"amountDue", 15000}}),
+           {{"sessionId", "s-1"},
+            {"classId", "c-cm2"},
+            {"lastName", "HOUNKPÈ"},
+            {"firstNames", "Éric"},
+            {"parentPhone", "97 00 11 22"},
+            {"amountDue", 15000}}),
       make("holiday_enrollment", "e-2",
-           {{"sessionId", "s-1"}, {"classId", "c-3e"}, {"studentName", "AGBO Rita"}, {"amountDue", 20000}}),
+           {{"sessionId", "s-1"},
+            {"classId", "c-3e"},
+            {"studentName", "AGBO Rita"},
+            {"amountDue", 20000}}),
       make("holiday_enrollment", "e-3",
-           {{"sessionId", "s-1"}, {"classId", "c-cm2"}, {"lastName", "ZINSOU"}, {"firstName", "Marc"},
+           {{"sessionId", "s-1"},
+            {"classId", "c-cm2"},
+            {"lastName", "ZINSOU"},
+            {"firstName", "Marc"},
             {"status", "cancelled"}}),
       make("holiday_payment", "p-1",
-           {{"sessionId", "s-1"}, {"enrollmentId", "e-1"}, {"amount", 5000}, {"receiptNumber", "RV-0001"},
+           {{"sessionId", "s-1"},
+            {"enrollmentId", "e-1"},
+            {"amount", 5000},
+            {"receiptNumber", "RV-0001"},
             {"paidOn", "2026-07-02"}}),
       make("holiday_payment", "p-2",
-           {{"sessionId", "s-1"}, {"enrollmentId", "e-3"}, {"amount", 2500}, {"reference", "MM-778"},
+           {{"sessionId", "s-1"},
+            {"enrollmentId", "e-3"},
+            {"amount", 2500},
+            {"reference", "MM-778"},
             {"paidOn", "2026-07-03"}}),
       make("holiday_payment", "p-3",
-           {{"sessionId", "s-1"}, {"enrollmentId", "e-1"}, {"amount", 1000}, {"status", "cancelled"},
+           {{"sessionId", "s-1"},
+            {"enrollmentId", "e-1"},
+            {"amount", 1000},
+            {"status", "cancelled"},
             {"receiptNumber", "RV-0002"}}),
   });
 }
@@ -159,17 +188,23 @@ TEST(GlobalSearch, FindsTheSessionsPupilsClassesAndPaymentsWithinThePostsRights)
 }
 
 TEST(GlobalSearch, StopsAtThirtyResults) {
-  std::vector<RecordPtr> records = {make("holiday_session", "s-1", {{"startsOn", "2026-07-01"}}),
-                                    make("holiday_class", "c-1", {{"sessionId", "s-1"}, {"name", "Groupe"}})};
+  std::vector<RecordPtr> records = {
+      make("holiday_session", "s-1", {{"startsOn", "2026-07-01"}}),
+      make("holiday_class", "c-1", {{"sessionId", "s-1"}, {"name", "Groupe"}})};
   for (int i = 0; i < 40; ++i) {
     records.push_back(make("holiday_enrollment", "e-" + std::to_string(i),
-                           {{"sessionId", "s-1"}, {"classId", "c-1"}, {"lastName", "KOFFI"}, {"firstNames", "Ami " + std::to_string(i)}}));
+                           {{"sessionId", "s-1"},
+                            {"classId", "c-1"},
+                            {"lastName", "KOFFI"},
+                            {"firstNames", "Ami " + std::to_string(i)}}));
   }
   const RecordSet set = RecordSet::from(records);
   WorkContextOption session;
   session.kind = WorkContextKind::HolidaySession;
   session.id = "s-1";
-  EXPECT_EQ(globalSearch(ReadView(set, {}), &session, {"holiday.enrollments.write"}, "koffi").size(), 30u);
+  EXPECT_EQ(
+      globalSearch(ReadView(set, {}), &session, {"holiday.enrollments.write"}, "koffi").size(),
+      30u);
 }
 
 TEST(DepartmentFigures, WordedFromTheStatisticsWithFinanceOnlyForFinancePosts) {
@@ -180,11 +215,14 @@ TEST(DepartmentFigures, WordedFromTheStatisticsWithFinanceOnlyForFinancePosts) {
   stats.paid = 150000;
   stats.remaining = 0;
   const auto secretariat = departmentFigures(stats, {"students.read"});
-  EXPECT_EQ(secretariat.at("direction"), (std::vector<std::string>{"1\u202f250 élèves", "2 enseignants"}));
-  EXPECT_EQ(secretariat.at("administration"), (std::vector<std::string>{"1 classe", "2 enseignants"}));
+  EXPECT_EQ(secretariat.at("direction"),
+            (std::vector<std::string>{"1\u202f250 élèves", "2 enseignants"}));
+  EXPECT_EQ(secretariat.at("administration"),
+            (std::vector<std::string>{"1 classe", "2 enseignants"}));
   EXPECT_FALSE(secretariat.count("finance"));
   const auto accounting = departmentFigures(stats, {"finance.read"});
-  EXPECT_EQ(accounting.at("finance"), (std::vector<std::string>{"150\u202f000 F encaissés", "0 F à recouvrer"}));
+  EXPECT_EQ(accounting.at("finance"),
+            (std::vector<std::string>{"150\u202f000 F encaissés", "0 F à recouvrer"}));
   EXPECT_EQ(accounting.at("direction")[1], "150\u202f000 F encaissés");
 }
 

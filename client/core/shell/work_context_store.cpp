@@ -33,8 +33,8 @@ WorkContextView WorkContextStore::view() const {
   WorkContextView view;
   view.contextYearId = contextYearId(records, workspace->selectedYearId);
   view.options = workContextOptions(records, view.contextYearId);
-  view.current =
-      resolveWorkContext(view.options, values_.getJson(workContextKey(workspace->schoolId)), view.contextYearId);
+  view.current = resolveWorkContext(
+      view.options, values_.getJson(workContextKey(workspace->schoolId)), view.contextYearId);
   for (const WorkContextOption& option : view.options) {
     if (option.kind == WorkContextKind::SchoolYear && option.status == "active") {
       view.activeYearId = option.id;
@@ -83,13 +83,15 @@ SchoolContext WorkContextStore::schoolContext() const {
     std::lock_guard lock(mutex_);
     period = selectedPeriodId_;
   }
-  return vantrel::schoolContext(workspace_.readView(), workspace->schoolId, workspace->selectedYearId, period);
+  return vantrel::schoolContext(workspace_.readView(), workspace->schoolId,
+                                workspace->selectedYearId, period);
 }
 
 SchoolContext WorkContextStore::selectPeriod(const std::string& periodId) {
   const SchoolContext current = schoolContext();
-  const bool known = std::any_of(current.periods.begin(), current.periods.end(),
-                                 [&](const PeriodSummary& period) { return period.id == periodId; });
+  const bool known =
+      std::any_of(current.periods.begin(), current.periods.end(),
+                  [&](const PeriodSummary& period) { return period.id == periodId; });
   if (!known) throw UserError("Période introuvable.", "not_found");
   {
     std::lock_guard lock(mutex_);

@@ -13,8 +13,9 @@ inline constexpr const char* kApplicationIdentifier = "com.tembra.school.vantrel
 
 std::filesystem::path defaultDataFolder();
 
-// Creates the folder when missing, readable by its owner only. Raises UserError("Le stockage hors connexion n’est pas
-// disponible.", "storage_unavailable") when it cannot be created or is not a folder.
+// Creates the folder when missing, readable by its owner only. Raises UserError("Le stockage hors
+// connexion n’est pas disponible.", "storage_unavailable") when it cannot be created or is not a
+// folder.
 void ensureDataFolder(const std::filesystem::path& folder);
 
 // A file name for an account's database that no account identifier can turn into a path:

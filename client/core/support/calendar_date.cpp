@@ -23,7 +23,8 @@ std::optional<std::chrono::sys_days> parseIsoDate(std::string_view text) {
   const int month = digitsAt(text, 5, 2);
   const int day = digitsAt(text, 8, 2);
   if (year < 0 || month < 0 || day < 0) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
                                          std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;
   return std::chrono::sys_days(date);
@@ -38,8 +39,9 @@ std::string formatIsoDate(std::chrono::sys_days day) {
 }
 
 int utcYear(int64_t millisSinceEpoch) {
-  const auto day = std::chrono::floor<std::chrono::days>(
-      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(millisSinceEpoch)));
+  const auto day =
+      std::chrono::floor<std::chrono::days>(std::chrono::sys_time<std::chrono::milliseconds>(
+          std::chrono::milliseconds(millisSinceEpoch)));
   return static_cast<int>(std::chrono::year_month_day(day).year());
 }
 

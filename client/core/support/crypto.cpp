@@ -16,8 +16,9 @@ std::string pbkdf2Sha256(std::string_view password, std::string_view salt, int i
                          size_t length) {
   std::string key(length, '\0');
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), static_cast<int>(length),
+                        reinterpret_cast<const unsigned char*>(salt.data()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                        static_cast<int>(length),
                         reinterpret_cast<unsigned char*>(key.data())) != 1) {
     throw std::runtime_error("PBKDF2 failed");
   }
@@ -79,12 +80,18 @@ std::optional<std::string> decode(std::string_view text, bool url) {
   int bits = 0;
   for (char c : text) {
     int value;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == (url ? '-' : '+')) value = 62;
-    else if (c == (url ? '_' : '/')) value = 63;
-    else return std::nullopt;
+    if (c >= 'A' && c <= 'Z')
+      value = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      value = c - '0' + 52;
+    else if (c == (url ? '-' : '+'))
+      value = 62;
+    else if (c == (url ? '_' : '/'))
+      value = 63;
+    else
+      return std::nullopt;
     buffer = buffer << 6 | uint32_t(value);
     bits += 6;
     if (bits >= 8) {
@@ -98,10 +105,18 @@ std::optional<std::string> decode(std::string_view text, bool url) {
 
 }  // namespace
 
-std::string base64Encode(std::string_view bytes) { return encode(bytes, false); }
-std::optional<std::string> base64Decode(std::string_view text) { return decode(text, false); }
-std::string base64UrlEncode(std::string_view bytes) { return encode(bytes, true); }
-std::optional<std::string> base64UrlDecode(std::string_view text) { return decode(text, true); }
+std::string base64Encode(std::string_view bytes) {
+  return encode(bytes, false);
+}
+std::optional<std::string> base64Decode(std::string_view text) {
+  return decode(text, false);
+}
+std::string base64UrlEncode(std::string_view bytes) {
+  return encode(bytes, true);
+}
+std::optional<std::string> base64UrlDecode(std::string_view text) {
+  return decode(text, true);
+}
 
 std::string hexEncode(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,15 +1,17 @@
 #include "support/text.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
 
 namespace vantrel {
 
 namespace {
 
-bool isBlank(UChar32 c) { return u_isUWhiteSpace(c) || c == 0xFEFF; }
+bool isBlank(UChar32 c) {
+  return u_isUWhiteSpace(c) || c == 0xFEFF;
+}
 
 }  // namespace
 
@@ -44,7 +46,9 @@ size_t characterCount(std::string_view text) {
 
 bool looksLikeEmail(std::string_view text) {
   const std::string address = trimmed(text);
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   if (std::any_of(address.begin(), address.end(), blank)) return false;
   const size_t at = address.find('@');
   if (at == std::string::npos || at == 0) return false;

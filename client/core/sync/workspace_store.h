@@ -189,7 +189,7 @@ class WorkspaceStore {
   // The post's scope filter, kept while its sections stay the same.
   mutable std::shared_ptr<const ScopeFilter> scope_;
 
-  std::mutex flushMutex_;  // held by the one running flush
+  std::mutex flushMutex_;   // held by the one running flush
   std::mutex notifyMutex_;  // held while one notification is computed and delivered
 
   // The background flush thread.

@@ -269,9 +269,8 @@ TEST_F(WorkspaceStoreTest, TheLastNotificationDescribesTheLatestState) {
                                   // edit's may not overtake it.
                                   firstInListener = true;
                                   changed.notify_all();
-                                  changed.wait_for(lock, std::chrono::milliseconds(500), [&] {
-                                    return !delivered.empty();
-                                  });
+                                  changed.wait_for(lock, std::chrono::milliseconds(500),
+                                                   [&] { return !delivered.empty(); });
                                 }
                                 delivered.push_back(event.pending);
                                 changed.notify_all();

@@ -6,8 +6,8 @@
 #include "access/guards.h"
 #include "access/post_scope.h"
 #include "access/roles.h"
-#include "posts/post_summary.h"
 #include "api/transport.h"
+#include "posts/post_summary.h"
 #include "records/accessors.h"
 #include "session/pin_hash.h"
 #include "support/user_error.h"
@@ -57,8 +57,9 @@ void Workstation::selectPostRole(const std::string& roleKey, const std::string& 
   // they hold the post, else from the summary it was chosen from.
   const std::vector<SchoolRole> schoolRoles = roles();
   const std::vector<PostSummary> current = postSummaries(false);
-  auto fromRecords = std::find_if(current.begin(), current.end(),
-                                  [&](const PostSummary& candidate) { return candidate.id == postId; });
+  auto fromRecords =
+      std::find_if(current.begin(), current.end(),
+                   [&](const PostSummary& candidate) { return candidate.id == postId; });
   if (fromRecords != current.end()) post = *fromRecords;
   dependencies_.session.setActivePost(contextFor(schoolId, *post, schoolRoles));
   {
@@ -178,8 +179,8 @@ void Workstation::releasePostDeviceAssignments(const std::string& postId) {
   if (!record || record->isTombstone()) throw UserError("Poste introuvable.", "post_not_found");
   Json data = record->parsedData();
   const std::vector<std::string> devices = fieldList(data, {"assignedDeviceIds"});
-  const bool thisDevice = std::find(devices.begin(), devices.end(),
-                                    dependencies_.session.deviceId()) != devices.end();
+  const bool thisDevice =
+      std::find(devices.begin(), devices.end(), dependencies_.session.deviceId()) != devices.end();
   data["assignedDeviceIds"] = Json::array();
   data["lastDeviceReleaseAt"] = isoNow(dependencies_.clock);
   dependencies_.workspace.upsert(std::string(kPostRecordType), postId, data);

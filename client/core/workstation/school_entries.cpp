@@ -17,10 +17,10 @@ std::vector<SchoolEntry> schoolEntries(const Json& choices, const std::string& a
     entry.country = fieldText(choice, {"country"});
     if (entry.country.empty()) entry.country = "Bénin";
     entry.state = fieldText(choice, {"state"});
-    const Json counts = choice.is_object() && choice.contains("migration") &&
-                                choice["migration"].is_object()
-                            ? choice["migration"].value("counts", Json::object())
-                            : Json::object();
+    const Json counts =
+        choice.is_object() && choice.contains("migration") && choice["migration"].is_object()
+            ? choice["migration"].value("counts", Json::object())
+            : Json::object();
     entry.yearCount = static_cast<int64_t>(fieldNumber(counts, {"school_year"}));
     entry.studentCount = static_cast<int64_t>(fieldNumber(counts, {"student"}));
     entry.active = !activeSchoolId.empty() && entry.id == activeSchoolId;
@@ -31,10 +31,14 @@ std::vector<SchoolEntry> schoolEntries(const Json& choices, const std::string& a
 }
 
 Json toJson(const SchoolEntry& entry) {
-  return Json{{"id", entry.id},           {"name", entry.name},
-              {"city", entry.city},       {"country", entry.country},
-              {"state", entry.state},     {"yearCount", entry.yearCount},
-              {"studentCount", entry.studentCount}, {"active", entry.active}};
+  return Json{{"id", entry.id},
+              {"name", entry.name},
+              {"city", entry.city},
+              {"country", entry.country},
+              {"state", entry.state},
+              {"yearCount", entry.yearCount},
+              {"studentCount", entry.studentCount},
+              {"active", entry.active}};
 }
 
 }  // namespace vantrel

@@ -19,7 +19,8 @@ const std::string kSchool = "school-1";
 
 RecordPtr make(const std::string& type, const std::string& id, Json data, int64_t version = 1,
                const std::string& school = kSchool, bool deleted = false) {
-  return recordForTest(type, id, data, {.schoolId = school, .version = version, .deleted = deleted});
+  return recordForTest(type, id, data,
+                       {.schoolId = school, .version = version, .deleted = deleted});
 }
 
 RecordPtr year(const std::string& id, const std::string& status, const std::string& startsOn,
