@@ -95,7 +95,7 @@ export function createCoreClient(options: CoreClientOptions = {}): CoreClient {
         })
       }
 
-      let body: unknown = null
+      let body: unknown
       try {
         body = JSON.parse(await response.text())
       } catch {

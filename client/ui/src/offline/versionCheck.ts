@@ -36,7 +36,7 @@ export async function readVersionManifest(
     return { ok: false, status: 0 }
   }
   if (!response.ok) return { ok: false, status: response.status }
-  let body: unknown = null
+  let body: unknown
   try {
     body = await response.json()
   } catch {
