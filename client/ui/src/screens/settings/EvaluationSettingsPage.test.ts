@@ -1,4 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
@@ -38,7 +39,7 @@ async function mountPage(path: string, sections = [section('s1', 'Primaire'), se
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
   })
   await router.push(path)
-  const wrapper = mount(EvaluationSettingsPage, { global: { plugins: [router] } })
+  const wrapper = mount(EvaluationSettingsPage, { global: { plugins: [createPinia(), router] } })
   await flushPromises()
   return wrapper
 }

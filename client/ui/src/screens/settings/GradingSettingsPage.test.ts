@@ -1,4 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
@@ -61,7 +62,7 @@ async function mountPage(answer: GradingSectionsAnswer = twoSections) {
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
   })
   await router.push('/app/settings/grading')
-  const wrapper = mount(GradingSettingsPage, { global: { plugins: [router] }, attachTo: document.body })
+  const wrapper = mount(GradingSettingsPage, { global: { plugins: [createPinia(), router] }, attachTo: document.body })
   await flushPromises()
   return wrapper
 }
