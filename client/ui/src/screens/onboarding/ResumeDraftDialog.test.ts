@@ -1,4 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
@@ -32,7 +33,7 @@ async function mountTrigger(draft: OnboardingDraft, hasContent: boolean) {
     components: { ResumeDraftDialog },
     template: `<ResumeDraftDialog v-slot="{ start, busy }"><button class="trigger" :disabled="busy" @click="start">Créer</button></ResumeDraftDialog>`,
   })
-  const wrapper = mount(Host, { global: { plugins: [router] }, attachTo: document.body })
+  const wrapper = mount(Host, { global: { plugins: [createPinia(), router] }, attachTo: document.body })
   await wrapper.get('.trigger').trigger('click')
   await flushPromises()
   return { wrapper, router }
