@@ -4,11 +4,6 @@ import { ref } from 'vue'
 
 export const searchDialogOpen = ref(false)
 
-/** A query waits this long after the last keystroke before it is asked. */
-export const SEARCH_DEBOUNCE_MS = 160
-/** Shorter queries (once trimmed) are not asked. */
-export const MIN_QUERY_LENGTH = 2
-
 export function openSearchDialog(): void {
   searchDialogOpen.value = true
 }
