@@ -3,6 +3,7 @@ import {
   DEFAULT_VISUAL_PREFERENCES,
   VISUAL_PREFERENCES_KEY,
   applyVisualPreferences,
+  chooseAppearance,
   readVisualPreferences,
 } from './visualPreferences'
 
@@ -55,7 +56,9 @@ describe('applyVisualPreferences', () => {
   }
 
   it.each([
-    ['the default is light', null, true, 'light light comfortable 100 1'],
+    ['the default follows a dark platform', null, true, 'dark dark comfortable 100 1'],
+    ['the default follows a light platform', null, false, 'light light comfortable 100 1'],
+    ['light on a dark platform', '{"appearance":"light"}', true, 'light light comfortable 100 1'],
     ['dark', '{"appearance":"dark"}', false, 'dark dark comfortable 100 1'],
     ['system on a dark platform', '{"appearance":"system"}', true, 'dark dark comfortable 100 1'],
     ['a manual scale stays 1 in a browser', '{"scaleMode":"manual","manualScale":0.8}', false, 'light light comfortable 100 1'],
@@ -76,5 +79,53 @@ describe('applyVisualPreferences', () => {
     const { seen, darkQuery } = rootAfter('{"appearance":"light"}', false)
     darkQuery.set(true)
     expect(seen()).toBe('light light comfortable 100 1')
+  })
+})
+
+describe('chooseAppearance', () => {
+  function device(stored: string | null, prefersDark: boolean) {
+    const values = new Map<string, string>(stored === null ? [] : [[VISUAL_PREFERENCES_KEY, stored]])
+    const storage = {
+      getItem: (key: string) => values.get(key) ?? null,
+      setItem: (key: string, value: string) => void values.set(key, value),
+    }
+    const root = document.createElement('html')
+    const darkQuery = new FakeDarkQuery(prefersDark)
+    const environment = { storage, root, darkQuery: darkQuery as unknown as MediaQueryList }
+    return { environment, darkQuery, theme: () => root.dataset.theme, kept: () => readVisualPreferences(storage), values }
+  }
+
+  it('shows the choice at once and keeps it with the other preferences', () => {
+    const { environment, theme, kept, values } = device('{"scaleMode":"manual","manualScale":1.05,"extra":1}', false)
+    applyVisualPreferences(environment)
+    const before = theme()
+    chooseAppearance('dark', environment)
+    expect({ before, after: theme(), kept: kept(), raw: JSON.parse(values.get(VISUAL_PREFERENCES_KEY)!) }).toEqual({
+      before: 'light',
+      after: 'dark',
+      kept: { appearance: 'dark', scaleMode: 'manual', manualScale: 1.05 },
+      raw: { appearance: 'dark', scaleMode: 'manual', manualScale: 1.05, extra: 1 },
+    })
+  })
+
+  it('follows the platform only while "system" is the choice', () => {
+    const { environment, darkQuery, theme } = device(null, false)
+    applyVisualPreferences(environment)
+    darkQuery.set(true)
+    const followed = theme()
+    chooseAppearance('light', environment)
+    darkQuery.set(false)
+    darkQuery.set(true)
+    const fixed = theme()
+    chooseAppearance('system', environment)
+    const system = theme()
+    darkQuery.set(false)
+    expect([followed, fixed, system, theme()]).toEqual(['dark', 'light', 'dark', 'light'])
+  })
+
+  it('starts afresh from unreadable stored preferences', () => {
+    const { environment, kept } = device('[1, 2', false)
+    chooseAppearance('dark', environment)
+    expect(kept()).toEqual({ ...DEFAULT_VISUAL_PREFERENCES, appearance: 'dark' })
   })
 })
