@@ -107,6 +107,11 @@ async function mountPage(options: { permissions?: string[]; page?: YearWorkspace
 const buttonNamed = (wrapper: VueWrapper, name: string) =>
   wrapper.findAll('button').find((button) => button.text() === name || button.attributes('aria-label') === name)
 const dialog = (wrapper: VueWrapper) => wrapper.find('form[role="dialog"]')
+const fieldInput = (wrapper: VueWrapper, label: string) =>
+  dialog(wrapper)
+    .findAll('label.field')
+    .find((field) => field.get('.field__label').text() === label)!
+    .get('input')
 const fieldValues = (wrapper: VueWrapper) =>
   dialog(wrapper)
     .findAll('label.field')
@@ -193,14 +198,14 @@ describe('YearOverviewPage', () => {
       case: 'a new period starts at position 1, "À venir", over the whole year',
       open: (wrapper: VueWrapper) => buttonNamed(wrapper, 'Ajouter une période scolaire')!.trigger('click'),
       title: 'Nouvelle période',
-      fields: ['Nom=', 'Position=1', 'Statut=draft', 'Début=2025-09-01', 'Fin=2026-06-30'],
+      fields: ['Nom=', 'Position=1', 'Statut=draft', 'Début=01/09/2025', 'Fin=30/06/2026'],
       sent: { id: '', yearId: 'y1', name: 'Troisième trimestre', position: 3, startsOn: '2025-09-01', endsOn: '2026-06-30', status: 'draft' },
     },
     {
       case: 'an edited period keeps its values',
       open: (wrapper: VueWrapper) => buttonNamed(wrapper, 'Modifier la période Deuxième trimestre')!.trigger('click'),
       title: 'Modifier la période',
-      fields: ['Nom=Deuxième trimestre', 'Position=2', 'Statut=open', 'Début=2026-01-05', 'Fin=2026-03-31'],
+      fields: ['Nom=Deuxième trimestre', 'Position=2', 'Statut=open', 'Début=05/01/2026', 'Fin=31/03/2026'],
       sent: { id: 'p2', yearId: 'y1', name: 'Troisième trimestre', position: 3, startsOn: '2026-01-05', endsOn: '2026-03-31', status: 'open' },
     },
   ])('period dialog: $case', async ({ open, title, fields, sent }) => {
@@ -231,8 +236,9 @@ describe('YearOverviewPage', () => {
     const { wrapper } = keep(await mountPage())
     await flushPromises()
     await buttonNamed(wrapper, 'Modifier l’année')!.trigger('click')
-    expect(fieldValues(wrapper)).toEqual(['Nom=2025 – 2026', 'Début=2025-09-01', 'Fin=2026-06-30'])
-    await dialog(wrapper).get('input[type="date"]').setValue('2025-09-08')
+    expect(fieldValues(wrapper)).toEqual(['Nom=2025 – 2026', 'Début=01/09/2025', 'Fin=30/06/2026'])
+    // Typed the French way; the core receives the ISO date.
+    await fieldInput(wrapper, 'Début').setValue('08/09/2025')
     vi.mocked(yearsApi.update).mockResolvedValue()
     await dialog(wrapper).trigger('submit')
     await flushPromises()

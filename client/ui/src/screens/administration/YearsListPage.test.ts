@@ -228,9 +228,16 @@ describe('YearsListPage', () => {
     await flushPromises()
     const dialog = () => wrapper.get('form[role="dialog"]')
     expect(dialog().get('h2').text()).toBe('Nouvelle année')
-    expect(dialog().findAll('fieldset input[type="text"]').map((input) => (input.element as HTMLInputElement).value)).toEqual([
-      'Premier trimestre',
-      'Deuxième trimestre',
+    // The periods' dates are shown as JJ/MM/AAAA, whatever the browser's language.
+    const periodFields = (label: string) =>
+      dialog()
+        .findAll('fieldset label.field')
+        .filter((field) => field.get('.field__label').text() === label)
+        .map((field) => (field.get('input').element as HTMLInputElement).value)
+    expect([periodFields('Nom de la période'), periodFields('Début de la période'), periodFields('Fin de la période')]).toEqual([
+      ['Premier trimestre', 'Deuxième trimestre'],
+      ['01/09/2027', '05/01/2028'],
+      ['20/12/2027', '31/03/2028'],
     ])
 
     // The user's edits travel with each request on the form.
