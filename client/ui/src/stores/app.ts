@@ -123,10 +123,14 @@ export const useAppStore = defineStore('app', () => {
       }
       return view
     },
-    /** Asks the core to synchronise now; returns its message once the state is re-read. */
+    /**
+     * "Actualiser les données": asks the core to synchronise now, re-reads the state, then tells
+     * every store that shows data to read it again. Returns the core's message.
+     */
     synchronize: async () => {
       const message = await syncApi.synchronize()
       await refresh()
+      window.dispatchEvent(new CustomEvent(DATA_CHANGED_EVENT, { detail: { scope: 'manual' } }))
       return message
     },
   }

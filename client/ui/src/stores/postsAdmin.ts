@@ -1,7 +1,7 @@
 // The posts screen: every post of the open school and the roles a post may take. Saving and
 // releasing are the core's; the lists are re-read after each.
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { computed, ref } from 'vue'
 import { postsApi } from '../api/posts'
 import { rolesApi } from '../api/roles'
 import type { PostForm, PostSummary, RoleEntry, SectionChoice } from '../core/types'
@@ -11,6 +11,8 @@ export const usePostsAdminStore = defineStore('postsAdmin', () => {
   const posts = ref<PostSummary[]>([])
   const roles = ref<RoleEntry[]>([])
   const sections = ref<SectionChoice[]>([])
+  /** The post may archive a post (the status offered in the edit dialog). */
+  const mayArchive = computed(() => (useAppStore().workstation?.postPermissions ?? []).includes('archives.execute'))
 
   async function load(): Promise<void> {
     const [nextPosts, nextRoles, nextSections] = await Promise.all([
@@ -34,5 +36,5 @@ export const usePostsAdminStore = defineStore('postsAdmin', () => {
     await load()
   }
 
-  return { posts, roles, sections, load, save, releaseDevices }
+  return { posts, roles, sections, mayArchive, load, save, releaseDevices }
 })
