@@ -201,7 +201,7 @@ describe('ResourceListScreen', () => {
       subtitle: 'Niveaux, effectifs et capacités des classes.',
       schoolName: 'Collège Les Palmiers',
       yearName: '2025-2026',
-      filters: ['Recherche : 6e', 'Secondaire'],
+      filters: ['Recherche\u00a0: 6e', 'Secondaire'],
     })
     expect(datasets[0].columns.map((column) => column.label)).toContain('Professeur principal · détail')
     expect(datasets[0].rows).toHaveLength(3)

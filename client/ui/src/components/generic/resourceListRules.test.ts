@@ -172,7 +172,7 @@ describe('export', () => {
     expect(list.title).toBe('Élèves')
     expect(list.subtitle).toBe('Le registre complet des élèves de l’établissement.')
     expect([list.schoolName, list.yearName]).toEqual(['Collège Les Palmiers', '2025-2026'])
-    expect(list.filters).toEqual(['Recherche : Koné', '6e A'])
+    expect(list.filters).toEqual(['Recherche\u00a0: Koné', '6e A'])
     expect(list.columns.map((column) => [column.label, column.type])).toEqual([
       ['Élève', 'text'],
       ['Matricule', 'text'],

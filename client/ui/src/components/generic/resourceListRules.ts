@@ -295,14 +295,14 @@ export interface ListDatasetInput {
   exportColumns?: readonly DatasetColumn[]
 }
 
-/** "Recherche : …" first when there is a search, then the label of each chosen filter option. */
+/** "Recherche\u00a0: …" first when there is a search, then the label of each chosen filter option. */
 export function datasetFilters(
   search: string,
   filters: readonly ScreenFilter[],
   filterValues: Readonly<Record<string, string>>,
 ): string[] {
   const texts: string[] = []
-  if (search.trim() !== '') texts.push(`Recherche : ${search.trim()}`)
+  if (search.trim() !== '') texts.push(`Recherche\u00a0: ${search.trim()}`)
   for (const filter of filters) {
     const value = filterValues[filter.key] ?? ''
     if (value === '') continue

@@ -92,7 +92,7 @@ describe('EvaluationSettingsPage', () => {
       },
       primary: {
         title: 'Types de Primaire',
-        empty: 'Aucun type d’évaluation n’est encore défini. « Nouveau type » crée le premier.',
+        empty: 'Aucun type d’évaluation n’est encore défini. «\u00a0Nouveau type\u00a0» crée le premier.',
       },
     })
   })

@@ -159,7 +159,7 @@ describe('PostsListPage', () => {
     answerDialog(answer)
     await flushPromises()
     expect({ question, released: vi.mocked(postsApi.releaseDevices).mock.calls, path: router.currentRoute.value.fullPath }).toEqual({
-      question: 'Libérer 1 appareil(s) affecté(s) au poste « Direction initiale » ?',
+      question: 'Libérer 1 appareil(s) affecté(s) au poste «\u00a0Direction initiale\u00a0»\u00a0?',
       released,
       path,
     })

@@ -19,5 +19,5 @@ export const devicesText = (post: PostSummary) =>
   post.assigned_device_count > 0 ? formatCount(post.assigned_device_count) : 'Aucun'
 
 export const releaseQuestion = (post: PostSummary) =>
-  `Libérer ${formatCount(post.assigned_device_count)} appareil(s) affecté(s) au poste « ${post.label} » ?`
+  `Libérer ${formatCount(post.assigned_device_count)} appareil(s) affecté(s) au poste «\u00a0${post.label}\u00a0»\u00a0?`
 

@@ -149,7 +149,7 @@ describe('WorkspaceShell', () => {
     await flushPromises()
     const dialogs: Record<string, string> = {
       'Réaffecter cet appareil':
-        'Libérer cet appareil de son poste actuel ? La prochaine ouverture demandera une nouvelle affectation.',
+        'Libérer cet appareil de son poste actuel\u00a0? La prochaine ouverture demandera une nouvelle affectation.',
       'Changer de poste':
         'Le poste «\u00a0Direction initiale\u00a0» sera fermé sur cet appareil. Pour le rouvrir, il faudra le choisir à nouveau, avec son code d’accès s’il en a un.',
     }
