@@ -140,11 +140,13 @@ describe('YearOverviewPage', () => {
     expect(vi.mocked(yearsApi.workspace).mock.calls).toEqual([['y1']])
     expect({
       header: wrapper.get('.year-header__text').text(),
+      blocks: wrapper.findAll('.block__header').map((block) => block.text()),
       figures: wrapper.findAll('.figure').map((figure) => figure.text()),
       periods: wrapper.findAll('.periods tbody tr').map((row) => row.findAll('td').map((cell) => cell.text()).slice(0, 4)),
       settings: wrapper.findAll('.settings div').map((setting) => setting.text()),
     }).toEqual({
       header: 'Administration scolaire · Années2025 – 2026Du 1er septembre 2025 au 30 juin 2026 · Année active',
+      blocks: ['Périodes scolairesLes périodes de l’année, avec leurs dates.', 'Paramètres de l’annéeLes réglages enregistrés pour cette année.'],
       figures: ['Élèves inscrits412', 'Classes14', 'Cours actifs96', 'Recouvrement76\u00a0%36\u202f250\u202f000 F encaissés'],
       periods: [
         ['1', 'Premier trimestre', 'Du 1er septembre 2025 au 20 décembre 2025', 'Verrouillée'],

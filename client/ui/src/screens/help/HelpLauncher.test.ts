@@ -62,7 +62,7 @@ describe('HelpLauncher', () => {
     unmount = () => wrapper.unmount()
     await wrapper.get(LAUNCHER).trigger('click')
     await flushPromises()
-    await wrapper.get('input[type="search"]').setValue('garder local')
+    await wrapper.get('input[type="search"]').setValue('garder ma version')
     await wrapper.get('.topic-entry').trigger('click')
     await wrapper.get('.topic__links a').trigger('click')
     await flushPromises()

@@ -15,7 +15,7 @@ describe('searchTopics', () => {
     { context: 'school_year', query: 'ECHEC', first: 'Échecs d’envoi et « Réessayer les envois »' },
     { context: 'school_year', query: "d'envoi", first: 'Échecs d’envoi et « Réessayer les envois »' },
     { context: 'school_year', query: 'code poste', first: 'Créer un poste avec un code' },
-    { context: 'school_year', query: 'garder serveur', first: 'Résoudre un conflit' },
+    { context: 'school_year', query: 'garder la version partagée', first: 'Résoudre un conflit' },
     { context: 'holiday_session', query: 'RELEVÉ', first: 'Notes et relevés de notes de la session' },
     { context: 'school_year', query: 'relevé', first: null },
     { context: 'school_year', query: 'zzz', first: null },

@@ -205,8 +205,8 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     title: 'Résoudre un conflit',
     paragraphs: [
       'Un conflit survient lorsqu’une donnée modifiée sur cet ordinateur a changé entre-temps sur le serveur, depuis un autre appareil. Vantrel ne choisit pas à votre place : le conflit attend dans « Conflits à résoudre », sur l’écran de synchronisation.',
-      '« Garder local » renvoie votre modification, qui s’applique alors sur la version du serveur. « Garder serveur » abandonne votre modification et reprend la version enregistrée sur le serveur.',
-      'Les anciennes tentatives sans modification locale se retirent en une fois avec « Nettoyer et resynchroniser ».',
+      '« Garder ma version » renvoie votre modification, qui remplace alors la version partagée. « Garder la version partagée » abandonne votre modification et reprend celle qui est enregistrée en ligne.',
+      'Les anciens envois qui ne contiennent aucune modification de votre part se retirent en une fois avec « Nettoyer et resynchroniser ».',
     ],
     links: [STATUS_LINK],
   },

@@ -119,7 +119,7 @@ describe('SyncStatusPage', () => {
         'Dernière réceptionJamais',
         'Dernière erreurModification refusée : x',
       ],
-      headers: ['Donnée', 'Version locale', 'Version serveur', 'Détecté le', 'Décision'],
+      headers: ['Donnée', 'Sur cet ordinateur', 'Version partagée', 'Détecté le', 'Décision'],
       row: ['Classecl-c1', 'CM1 A', 'CM1 B Version 4'],
       cleanUp: false,
     })
@@ -174,7 +174,7 @@ describe('SyncStatusPage', () => {
     },
     {
       name: 'keep the local version',
-      button: 'Garder local',
+      button: 'Garder ma version',
       prepare: () => api.resolveConflict.mockResolvedValue('La version locale a été renvoyée.'),
       calls: () => api.resolveConflict.mock.calls,
       expectedCalls: [['c1', 'keep_local']],
@@ -183,7 +183,7 @@ describe('SyncStatusPage', () => {
     },
     {
       name: 'keep the server version of the second conflict',
-      button: 'Garder serveur',
+      button: 'Garder la version partagée',
       index: 1,
       prepare: () => api.resolveConflict.mockResolvedValue('La version serveur a remplacé.'),
       calls: () => api.resolveConflict.mock.calls,
