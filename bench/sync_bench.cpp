@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "api/test_support.h"
 #include "school_generator.h"
 #include "sync/fixed_session_for_test.h"
 #include "sync/workspace_store.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel::bench {
 namespace {

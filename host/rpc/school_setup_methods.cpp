@@ -12,6 +12,7 @@
 #include "school/school_configuration.h"
 #include "school/school_context.h"
 #include "school/school_creation.h"
+#include "school/school_founding.h"
 #include "school/school_types.h"
 #include "session/account_session.h"
 #include "shell/work_context_store.h"
@@ -150,7 +151,12 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
         .country = draft.country,
         .directionPin = textParam(params, "directionPin", ""),
         .directionPinConfirmation = textParam(params, "directionPinConfirmation", "")};
-    return Json{{"schoolId", app.workstation().createSchoolFromOnboarding(input)}};
+    const SchoolFoundingDependencies founding{.workstation = app.workstation(),
+                                              .workspace = app.workspace(),
+                                              .persistentValues = app.localValues(),
+                                              .clock = app.clock(),
+                                              .random = app.random()};
+    return Json{{"schoolId", foundSchoolFromOnboarding(founding, input)}};
   });
 }
 

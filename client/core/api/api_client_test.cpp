@@ -7,8 +7,8 @@
 
 #include "api/base_url.h"
 #include "api/http_transport.h"
-#include "api/test_support.h"
 #include "api/url_encoding.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {

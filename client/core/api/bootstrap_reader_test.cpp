@@ -14,9 +14,9 @@
 
 #include "api/api_client.h"
 #include "api/http_transport.h"
-#include "api/test_support.h"
 #include "support/json_parse.h"
 #include "support/user_error.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {

@@ -13,7 +13,7 @@
 #include <future>
 #include <set>
 
-#include "api/test_support.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "access/guards.h"
 #include "access/permissions.h"
+#include "access/pin_hash.h"
 #include "access/post_scope.h"
 #include "access/roles.h"
 #include "posts/post_summary.h"
 #include "records/accessors.h"
-#include "session/pin_hash.h"
 #include "support/text.h"
 #include "support/user_error.h"
 

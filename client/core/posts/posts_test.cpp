@@ -6,9 +6,9 @@
 
 #include "access/guards.h"
 #include "access/permissions.h"
+#include "access/pin_hash.h"
 #include "posts/post_editing.h"
 #include "posts/post_summary.h"
-#include "session/pin_hash.h"
 #include "support/french_text.h"
 #include "support/user_error.h"
 

@@ -14,11 +14,11 @@
 #include <random>
 #include <thread>
 
-#include "api/test_support.h"
 #include "support/child_process_for_test.h"
 #include "sync/app_sync_state.h"
 #include "sync/fixed_session_for_test.h"
 #include "sync/sync_errors.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "access/guards.h"
+#include "access/pin_hash.h"
 #include "access/post_scope.h"
 #include "access/roles.h"
 #include "api/transport.h"
 #include "posts/post_summary.h"
 #include "records/accessors.h"
-#include "session/pin_hash.h"
 #include "support/user_error.h"
 #include "workstation/device_binding.h"
 #include "workstation/workstation.h"

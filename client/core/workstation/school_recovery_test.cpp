@@ -10,9 +10,9 @@
 
 #include <fstream>
 
-#include "api/test_support.h"
 #include "store/damaged_file_for_test.h"
-#include "workstation/device_for_test.h"
+#include "testing/device_for_test.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {

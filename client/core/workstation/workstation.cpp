@@ -12,8 +12,6 @@
 #include "access/role_editing.h"
 #include "access/roles.h"
 #include "records/accessors.h"
-#include "school/onboarding_draft.h"
-#include "school/school_types.h"
 #include "support/calendar_date.h"
 #include "support/text.h"
 #include "support/user_error.h"
@@ -208,40 +206,6 @@ std::string Workstation::createSchool(const std::string& name, const std::string
   clearPostRole();
   dependencies_.workspace.openSchool(schoolId, /*forceOnline=*/true);
   reloadPostLists();
-  return schoolId;
-}
-
-std::string Workstation::createSchoolFromOnboarding(const OnboardingInput& input) {
-  if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
-  // The onboarding never founds a school whose Direction post opens without a code.
-  if (auto error = directionCodeError(input.directionPin, input.directionPinConfirmation)) {
-    throw UserError(*error, "invalid_form");
-  }
-  const auto context = dependencies_.session.activePost();
-  if (!boundSchoolId().empty() && !(context && context->roleKey == kDirectionRoleKey)) {
-    throw UserError(
-        "Cet appareil est verrouillé sur son école. Libérez d’abord son affectation depuis la "
-        "Direction.",
-        "device_locked");
-  }
-  // Checked before the service creates anything, so that a refused form leaves no school.
-  if (presetKeysForSchoolTypes(input.schoolTypes).empty()) {
-    throw UserError("Aucun profil pédagogique ne correspond à cet établissement.", "no_profile");
-  }
-  const std::string schoolId =
-      createSchool(trimmed(input.schoolName), trimmed(input.city), trimmed(input.country));
-  dependencies_.workspace.mutate(planFoundingBatch(
-      schoolId, input, utcYear(dependencies_.clock.nowMillis()), dependencies_.random));
-
-  refreshRemoteSchools();
-  const WorkstationState current = state();
-  const auto entry = std::find_if(current.schools.begin(), current.schools.end(),
-                                  [&](const SchoolEntry& school) { return school.id == schoolId; });
-  if (entry == current.schools.end()) {
-    throw UserError("L’école créée n’apparaît pas encore dans le compte.", "school_not_listed");
-  }
-  openRemoteSchool(entry->choice);
-  clearOnboardingDraft(dependencies_.persistentValues);
   return schoolId;
 }
 

@@ -20,7 +20,6 @@
 #include "access/role_matrix.h"
 #include "posts/post_editing.h"
 #include "posts/post_summary.h"
-#include "school/school_creation.h"
 #include "session/account_session.h"
 #include "session/school_preparation.h"
 #include "store/local_values.h"
@@ -93,12 +92,6 @@ class Workstation {
   // Creates a school at the service, opens it from its bootstrap and returns its identifier.
   std::string createSchool(const std::string& name, const std::string& city,
                            const std::string& country);
-  // Founds a school from the onboarding form: checks the form, the Direction's access code
-  // (required: see directionCodeError) and that a device bound to its school is in the
-  // Direction's hands, creates the school on the service, writes its
-  // founding batch, opens it from the account's list and clears the onboarding draft. Answers
-  // the new school's id; the post screen comes next.
-  std::string createSchoolFromOnboarding(const OnboardingInput& input);
   // Prepares (older-version schools) and opens a school of the list; the device lock rules
   // apply. Creates the "Direction initiale" post when the school has none.
   WorkspacePtr openRemoteSchool(const Json& choice);

@@ -12,8 +12,8 @@
 
 #include "access/permissions.h"
 #include "support/user_error.h"
+#include "testing/device_for_test.h"
 #include "workstation/device_binding.h"
-#include "workstation/device_for_test.h"
 
 namespace vantrel {
 namespace {

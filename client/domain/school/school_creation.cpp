@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "access/pin_hash.h"
 #include "grading/education_presets.h"
 #include "school/school_types.h"
 #include "school/year_calendar.h"
-#include "session/pin_hash.h"
 #include "support/text.h"
 #include "support/user_error.h"
 

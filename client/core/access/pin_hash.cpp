@@ -1,4 +1,4 @@
-#include "session/pin_hash.h"
+#include "access/pin_hash.h"
 
 #include "support/crypto.h"
 

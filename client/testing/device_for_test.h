@@ -9,7 +9,6 @@
 #include <string>
 
 #include "api/http_transport.h"
-#include "api/test_support.h"
 #include "api/transport.h"
 #include "session/account_session.h"
 #include "store/local_values.h"
@@ -18,6 +17,7 @@
 #include "support/random.h"
 #include "sync/retry_timer.h"
 #include "sync/workspace_store.h"
+#include "testing/loopback_service.h"
 #include "workstation/workstation.h"
 
 namespace vantrel {

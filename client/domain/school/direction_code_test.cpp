@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "api/test_support.h"
 #include "posts/post_editing.h"
 #include "school/school_creation.h"
-#include "workstation/device_for_test.h"
+#include "school/school_founding.h"
+#include "testing/device_for_test.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {
@@ -16,6 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPassword = "motdepasse-sûr";
+
+std::string foundSchool(DeviceForTest& device, const OnboardingInput& input) {
+  return foundSchoolFromOnboarding({.workstation = device.workstation,
+                                    .workspace = device.store,
+                                    .persistentValues = device.values,
+                                    .clock = device.clock,
+                                    .random = device.random},
+                                   input);
+}
 
 class DirectionCodeTest : public ::testing::Test {
  protected:
@@ -72,13 +82,13 @@ TEST_F(DirectionCodeTest, TheOnboardingFoundsTheDirectionWithItsCode) {
   for (const auto& refusal : refusals) {
     input.directionPin = refusal.pin;
     input.directionPinConfirmation = refusal.confirmation;
-    EXPECT_EQ(messageOf([&] { ws.createSchoolFromOnboarding(input); }), refusal.message)
+    EXPECT_EQ(messageOf([&] { foundSchool(device, input); }), refusal.message)
         << refusal.pin << " / " << refusal.confirmation;
   }
   EXPECT_TRUE(ws.refreshRemoteSchools().empty()) << "a refused form creates no school";
 
   input.directionPin = input.directionPinConfirmation = "2580";
-  ws.createSchoolFromOnboarding(input);
+  foundSchool(device, input);
   const std::vector<PostSummary> posts = ws.refreshPostChoices();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].label, "Direction");
