@@ -12,12 +12,12 @@ export const direction = {
 // The Direction's access code: no other post may be created while the Direction has none.
 export const directionPin = '2580'
 
-// Registers the Direction's account, founds a school, opens it, activates its first post and
-// gives it `directionPin`.
-export async function schoolWithDirectionPost(vantrel: Vantrel): Promise<string> {
+// Registers the Direction's account, founds a school (named `name`), opens it, activates its
+// first post and gives it `directionPin`.
+export async function schoolWithDirectionPost(vantrel: Vantrel, name = 'Complexe scolaire Les Palmiers'): Promise<string> {
   await vantrel.call('session.register', { ...direction, confirmation: direction.password })
   const { schoolId } = await vantrel.call('schools.create', {
-    name: 'Complexe scolaire Les Palmiers',
+    name,
     city: 'Cotonou',
     country: 'Bénin',
   })
