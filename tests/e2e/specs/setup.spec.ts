@@ -47,7 +47,9 @@ test('found a school, add a section, prepare and activate the next year, find it
   // Settings: a nursery section.
   await page.goto(`${device.origin}/app/settings/school`)
   await page.getByRole('button', { name: 'Ajouter une section' }).click()
-  const added = page.locator('article.section-card').last()
+  const added = page
+    .getByRole('article')
+    .filter({ has: page.getByRole('button', { name: 'Retirer cette nouvelle section' }) })
   await added.getByLabel('Nom de la section').fill('Maternelle')
   await added.getByLabel('Secteur').selectOption({ label: 'Petite enfance' })
   await added.getByRole('button', { name: 'Maternelle' }).click()

@@ -58,7 +58,8 @@ test('a conflict made from a second device is settled on the status screen', asy
   await other.call('sync.synchronize')
 
   // The first device changes the same role.
-  const unticked = page.locator('input[type=checkbox]:not(:checked):not(:disabled)').first()
+  const unticked = page.getByRole('checkbox', { name: 'Consulter les données financières' })
+  await expect(unticked).not.toBeChecked()
   await unticked.check()
   await page.getByRole('button', { name: 'Enregistrer les accès' }).click()
   await expect(page.getByText('Accès du rôle Surveillance enregistrés.')).toBeVisible()
@@ -68,7 +69,7 @@ test('a conflict made from a second device is settled on the status screen', asy
   await syncCard.click()
   const conflicts = page.getByRole('table').filter({ hasText: 'Permissions' })
   await expect(conflicts).toBeVisible()
-  await conflicts.getByRole('button', { name: 'Garder serveur' }).click()
+  await conflicts.getByRole('button', { name: 'Garder la version partagée' }).click()
   await expect(page.getByText('La version serveur a remplacé la modification locale en conflit.')).toBeVisible()
   await expect(syncCard).toContainText('Synchronisé')
 
