@@ -26,4 +26,11 @@ describe('PinInput', () => {
       'new-password',
     ])
   })
+
+  it('takes the focus when asked, as a plain input would', () => {
+    const wrapper = mount(PinInput, { props: { modelValue: '' }, attachTo: document.body })
+    wrapper.vm.focus()
+    expect(document.activeElement).toBe(wrapper.get('input').element)
+    wrapper.unmount()
+  })
 })
