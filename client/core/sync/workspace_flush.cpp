@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "api/api_error.h"
 #include "records/merge.h"
+#include "records/push_answer.h"
 #include "sync/sync_errors.h"
 #include "sync/workspace_store.h"
 
@@ -100,141 +100,26 @@ WorkspacePtr WorkspaceStore::flushLocked() {
         if (sealBatch(*state_, batch)) storeLocked();
       }
 
-      const Json answer = client.push(schoolId, operations);
-
-      const Json& acknowledged = listOf(answer, "acknowledged");
-      const Json& rejected = listOf(answer, "rejected");
-      const Json& reported = listOf(answer, "conflicts");
+      const PushAnswer answer = pushAnswerFromJson(client.push(schoolId, operations));
       {
         std::lock_guard lock(mutex_);
         if (!state_ || state_->schoolId != schoolId) return workspace_;
-        OfflineState& state = *state_;
-        std::unordered_map<std::string, OutboxEntryPtr> sent;
-        for (const auto& entry : batch) sent.emplace(entry->mutationId, entry);
-
-        // Acknowledged: the service's records replace the optimistic ones.
-        std::unordered_set<std::string> done;
-        std::vector<RecordFields> returned;
-        std::vector<AcknowledgedVersion> acknowledgedVersions;
-        std::vector<int64_t> acknowledgedCursors;
-        for (const auto& item : acknowledged) {
-          const std::string mutationId = textOf(item, "mutationId");
-          done.insert(mutationId);
-          auto cursor = item.find("cursor");
-          if (cursor != item.end() && cursor->is_number_integer())
-            acknowledgedCursors.push_back(cursor->get<int64_t>());
-          auto records = item.find("records");
-          if (records != item.end() && records->is_array()) {
-            for (const auto& record : *records) returned.push_back(recordFromJson(record));
-          }
-          auto entry = sent.find(mutationId);
-          auto version = item.find("version");
-          if (entry != sent.end() && entry->second->isMutation() && version != item.end() &&
-              version->is_number_integer()) {
-            acknowledgedVersions.push_back(
-                {entry->second->entityType, entry->second->entityId, version->get<int64_t>()});
-          }
-        }
-        // Later edits of an acknowledged record move onto the version the service gave it.
-        state.outbox = rebaseAfterAcknowledgement(state.outbox, acknowledgedVersions);
-        std::unordered_set<std::string> rejectedIds;
-        for (const auto& item : rejected) {
-          const std::string mutationId = textOf(item, "mutationId");
-          auto entry = sent.find(mutationId);
-          if (entry == sent.end()) continue;
-          rejectedIds.insert(mutationId);
-          Failure failure;
-          failure.mutationId = mutationId;
-          failure.code = textOf(item, "code");
-          failure.detectedAt = now();
-          failure.operation = *entry->second;
-          failure.operation.sent = false;
-          state.failures.push_back(std::move(failure));
-        }
-        std::erase_if(state.outbox, [&](const OutboxEntryPtr& entry) {
-          return done.count(entry->mutationId) || rejectedIds.count(entry->mutationId);
-        });
-        std::erase_if(state.conflicts,
-                      [&](const Conflict& conflict) { return done.count(conflict.mutationId); });
-        std::erase_if(state.failures,
-                      [&](const Failure& failure) { return done.count(failure.mutationId); });
-
-        for (const auto& item : reported) {
-          const std::string mutationId = textOf(item, "mutationId");
-          auto entry = sent.find(mutationId);
-          Conflict conflict;
-          conflict.mutationId = mutationId;
-          conflict.entityType = textOf(item, "entityType");
-          conflict.entityId = textOf(item, "entityId");
-          conflict.detectedAt = now();
-          conflict.hasLocalMutation = entry != sent.end();
-          if (entry != sent.end()) {
-            conflict.localPayload =
-                entry->second->isCommand() ? entry->second->payload : entry->second->data;
-          }
-          auto server = item.find("server");
-          if (server != item.end() && server->is_object()) {
-            conflict.server = Record(recordFromJson(*server));
-            conflict.serverPayload = Json::parse(conflict.server->data());
-            conflict.serverVersion = conflict.server->version();
-          }
-          auto existing =
-              std::find_if(state.conflicts.begin(), state.conflicts.end(),
-                           [&](const Conflict& other) { return other.mutationId == mutationId; });
-          if (existing != state.conflicts.end()) {
-            conflict.id = existing->id;
-            *existing = std::move(conflict);
-          } else {
-            conflict.id = newId();
-            state.conflicts.push_back(std::move(conflict));
-          }
-          conflictSeen = true;
-        }
-
-        RecordSet records = applyAcknowledgedRecords(schoolId, state.records, returned);
-        records = dropRejectedCreations(records, batch, rejectedIds);
-        // Edits still waiting for a record the service just returned stay visible over it.
-        std::unordered_map<std::string_view, std::vector<std::string_view>> touched;  // id → types
-        for (const auto& record : returned) touched[record.entityId].push_back(record.entityType);
-        auto wasReturned = [&](std::string_view type, std::string_view id) {
-          auto found = touched.find(id);
-          return found != touched.end() &&
-                 std::find(found->second.begin(), found->second.end(), type) != found->second.end();
-        };
-        std::vector<OutboxEntryPtr> stillPending;
-        for (const auto& entry : state.outbox) {
-          const bool overlays =
-              entry->isMutation()
-                  ? wasReturned(entry->entityType, entry->entityId)
-                  : entry->optimisticRecord && wasReturned(entry->optimisticRecord->entityType(),
-                                                           entry->optimisticRecord->entityId());
-          if (overlays) stillPending.push_back(entry);
-        }
-        state.records = stillPending.empty()
-                            ? std::move(records)
-                            : applyPendingOperations(schoolId, records, stillPending);
-        // The change log positions right after ours hold our own changes, already folded:
-        // the pull need not bring them back. Positions another device took in between stop
-        // this, and a post limited to sections always pulls (its writes may revoke records).
-        if (!limitedToSections) {
-          std::sort(acknowledgedCursors.begin(), acknowledgedCursors.end());
-          for (int64_t cursor : acknowledgedCursors) {
-            if (cursor == state.cursor + 1) state.cursor = cursor;
-          }
-        }
-        state.lastSyncError.reset();
+        *state_ =
+            applyPushAnswer(*state_, batch, answer,
+                            {schoolId, now(), !limitedToSections, [this] { return newId(); }});
+        state_->lastSyncError.reset();
         serviceUnreachable_ = false;
         // The next batch is sealed in this same write, which spares it a durable write of
         // its own before it leaves.
-        if (!acknowledged.empty() || !rejected.empty() || !reported.empty())
-          sealBatch(state, nextBatch(state));
+        if (!answer.empty()) sealBatch(*state_, nextBatch(*state_));
         rebuildWorkspaceLocked(false);
         storeLocked();
       }
       notify();
-      if (acknowledged.empty() && rejected.empty() && reported.empty()) {
+      if (answer.empty()) {
         throw UserError("La synchronisation n’a acquitté aucune modification.", "sync_empty");
       }
+      conflictSeen = conflictSeen || !answer.conflicts.empty();
     }
 
     pullLocked(client, schoolId);
