@@ -45,8 +45,9 @@ describe('readDate', () => {
 
 describe('caretAfterMask', () => {
   it.each([
-    // Typing the third digit at the end: the caret goes after it, past the new slash.
+    // Typing at the end: the caret stays at the end, past a new slash or a padding zero.
     ['010', 3, '01/0', 4],
+    ['1/', 2, '01/', 3],
     // Typing 8 where the 9 was deleted: the caret stays after the 8.
     ['01/082/025', 5, '01/08/2025', 5],
     ['01/09/2025', 0, '01/09/2025', 0],

@@ -59,8 +59,13 @@ export function dateText(iso: string | null | undefined): string {
   return parts ? `${parts[3]}/${parts[2]}/${parts[1]}` : ''
 }
 
-/** Where the caret goes in `masked` to stay after the same number of digits as in `typed`. */
+/**
+ * Where the caret goes in `masked`: at its end when it was at the end of `typed` (the usual
+ * typing, where a slash or a padding zero may have been added), else after the same number of
+ * digits as in `typed`.
+ */
 export function caretAfterMask(typed: string, caret: number, masked: string): number {
+  if (caret >= typed.length) return masked.length
   const digitsBefore = typed.slice(0, caret).replace(/\D/g, '').length
   if (digitsBefore === 0) return 0
   let seen = 0
