@@ -68,6 +68,7 @@ describe('contrast of the interface colours', () => {
       ['--text-muted', '--surface'],
       ['--text-muted', '--surface-muted'],
       ['--accent', '--surface'],
+      ['--accent', '--accent-soft'],
       ['--accent-contrast', '--accent'],
       ['--danger', '--danger-soft'],
       ['--danger-contrast', '--danger'],
