@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "grading/grading_profile.h"
-#include "grading/period_locks.h"
 #include "grading/stored_values.h"
 #include "records/accessors.h"
 #include "support/french_text.h"
+#include "years/year_statuses.h"
 
 namespace vantrel {
 namespace {
@@ -106,7 +106,7 @@ std::vector<SectionPeriodRow> listSectionPeriods(const ReadView& view, std::stri
     row.endsOn = fieldText(data, {"endsOn"});
     row.dates = shortDate(row.startsOn) + " → " + shortDate(row.endsOn);
     row.status = fieldText(data, {"status"});
-    row.statusLabel = periodStatusLabel(row.status);
+    row.statusLabel = std::string(periodStatusLabel(row.status));
     rows.push_back(std::move(row));
   }
   std::stable_sort(

@@ -35,7 +35,7 @@ struct SectionPeriodRow {
   std::string endsOn;
   std::string dates;  // "<start> → <end>", each as dd/mm/yyyy or "Sans date"
   std::string status;
-  std::string statusLabel;  // periodStatusLabel
+  std::string statusLabel;  // periodStatusLabel (years/year_statuses.h)
 
   bool operator==(const SectionPeriodRow&) const = default;
 };

@@ -727,8 +727,8 @@ TEST(GradingSettingsScreen, PeriodsOfTheSectionInTheYear) {
             row.statusLabel + "\n";
   }
   EXPECT_EQ(text,
-            "1 Premier trimestre 01/09/2026 → 20/12/2026 Ouverte\n"
-            "2 Deuxième trimestre Sans date → Sans date Brouillon\n"
+            "1 Premier trimestre 01/09/2026 → 20/12/2026 En cours\n"
+            "2 Deuxième trimestre Sans date → Sans date À venir\n"
             "3 Examens Sans date → Sans date À venir\n");
 }
 

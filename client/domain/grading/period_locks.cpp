@@ -80,15 +80,6 @@ bool periodAcceptsGrades(std::string_view status) {
   return status == "draft" || status == "open";
 }
 
-std::string periodStatusLabel(std::string_view status) {
-  if (status == "draft") return "Brouillon";
-  if (status == "planned" || status == "scheduled") return "À venir";
-  if (status == "open") return "Ouverte";
-  if (status == "locked") return "Verrouillée";
-  if (status == "closed") return "Clôturée";
-  return "Indéterminé";
-}
-
 bool isGradeContextLocked(const ReadView& view, std::string_view periodId, std::string_view classId,
                           std::string_view courseId) {
   return periodStatus(view, periodId) == "locked" ||

@@ -53,10 +53,6 @@ std::string periodStatus(const ReadView& view, std::string_view periodId);
 // Whether a period in this status takes new evaluations and grades: "draft" or "open".
 bool periodAcceptsGrades(std::string_view status);
 
-// The label of a period status on the grading screen: "Brouillon", "À venir" (planned,
-// scheduled), "Ouverte", "Verrouillée", "Clôturée", else "Indéterminé".
-std::string periodStatusLabel(std::string_view status);
-
 // The lock rule: the period's status is "locked", or an active lock of the period covers the
 // class and course. When `classId` is empty the course's class is used, so that a class lock
 // is not missed by a caller that holds only the course.

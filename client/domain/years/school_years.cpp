@@ -152,34 +152,6 @@ std::optional<YearPage> getRemoteYearWorkspace(const ReadView& view, std::string
   return page;
 }
 
-std::string_view yearListStatusLabel(std::string_view status) {
-  if (status == kYearActive) return "En cours";
-  if (status == kYearDraft) return "Brouillon";
-  if (status == kYearClosed) return "Terminée";
-  return "Archivée";
-}
-
-std::string_view yearBand(std::string_view status) {
-  if (status == kYearActive) return "ANNÉE ACTIVE";
-  if (status == kYearDraft) return "PRÉPARATION";
-  return "HISTORIQUE";
-}
-
-std::string_view yearPageStatusLabel(std::string_view status) {
-  if (status == kYearActive) return "Année active";
-  if (status == kYearDraft) return "Brouillon";
-  if (status == kYearClosed) return "Année clôturée";
-  return "Archivée";
-}
-
-std::string_view yearPeriodStatusLabel(std::string_view status) {
-  if (status == "draft" || status == "planned" || status == "scheduled") return "À venir";
-  if (status == "open") return "En cours";
-  if (status == "locked") return "Verrouillée";
-  if (status == "closed") return "Clôturée";
-  return "Indéterminé";
-}
-
 bool yearEditable(std::string_view status) {
   return status == kYearDraft || status == kYearActive;
 }
@@ -206,7 +178,7 @@ Json toJson(const SchoolYearRow& row) {
               {"class_count", row.classCount},
               {"course_count", row.courseCount},
               {"period_count", row.periodCount},
-              {"status_label", yearListStatusLabel(row.status)},
+              {"status_label", yearStatusLabel(row.status, YearStatusPlace::kList)},
               {"band", yearBand(row.status)},
               {"can_activate", row.status != kYearActive}};
 }
@@ -232,13 +204,13 @@ Json toJson(const YearPeriodRow& period) {
               {"starts_on", orNull(period.startsOn)},
               {"ends_on", orNull(period.endsOn)},
               {"status", period.status},
-              {"status_label", yearPeriodStatusLabel(period.status)},
+              {"status_label", periodStatusLabel(period.status)},
               {"version", period.version}};
 }
 
 Json toJson(const YearPage& page) {
   Json record = toJson(page.year);
-  record["status_label"] = yearPageStatusLabel(page.year.status);
+  record["status_label"] = yearStatusLabel(page.year.status, YearStatusPlace::kPage);
   record.erase("band");
   record.erase("can_activate");
   record["expected_amount"] = page.expectedAmount;

@@ -14,16 +14,13 @@
 
 #include "records/read_view.h"
 #include "support/json.h"
+#include "years/year_statuses.h"
 
 namespace vantrel {
 
 inline constexpr std::string_view kYearRecordType = "school_year";
 inline constexpr std::string_view kPeriodRecordType = "period";
 inline constexpr std::string_view kSectionRecordType = "grading_profile";
-
-inline constexpr std::string_view kYearDraft = "draft";
-inline constexpr std::string_view kYearActive = "active";
-inline constexpr std::string_view kYearClosed = "closed";
 
 // One card of the years list.
 struct SchoolYearRow {
@@ -80,15 +77,6 @@ std::vector<SchoolYearRow> listRemoteSchoolYears(const ReadView& view, std::stri
 // `years.workspace` data port.
 std::optional<YearPage> getRemoteYearWorkspace(const ReadView& view, std::string_view schoolId,
                                                std::string_view yearId);
-
-// Status wording. On the list: "En cours", "Brouillon", "Terminée", else "Archivée"; the
-// list card's band: "ANNÉE ACTIVE", "PRÉPARATION", else "HISTORIQUE". On the year page:
-// "Année active", "Brouillon", "Année clôturée", else "Archivée". Periods: "À venir" (draft,
-// planned, scheduled), "En cours", "Verrouillée", "Clôturée", else "Indéterminé".
-std::string_view yearListStatusLabel(std::string_view status);
-std::string_view yearBand(std::string_view status);
-std::string_view yearPageStatusLabel(std::string_view status);
-std::string_view yearPeriodStatusLabel(std::string_view status);
 
 // What the year page offers for a year of this status: the year can be edited while it is
 // draft or active; its periods can be added and edited unless it is archived (any status but

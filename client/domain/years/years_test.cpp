@@ -665,5 +665,30 @@ TEST(YearReads, YearPageFiguresAndPeriods) {
   EXPECT_EQ(getRemoteYearWorkspace(view, kSchool, "y-2025")->recoveryRate, 0);
 }
 
+TEST(YearStatuses, EachStatusHasOneWordingWhereverItIsShown) {
+  struct Case {
+    const char* status;
+    const char* list;
+    const char* page;
+    const char* band;
+  };
+  for (const Case& c : std::vector<Case>{{"active", "En cours", "Année active", "ANNÉE ACTIVE"},
+                                         {"draft", "Brouillon", "Brouillon", "PRÉPARATION"},
+                                         {"closed", "Terminée", "Année clôturée", "HISTORIQUE"},
+                                         {"archived", "Archivée", "Archivée", "HISTORIQUE"}}) {
+    EXPECT_EQ(yearStatusLabel(c.status, YearStatusPlace::kList), c.list) << c.status;
+    EXPECT_EQ(yearStatusLabel(c.status, YearStatusPlace::kPage), c.page) << c.status;
+    EXPECT_EQ(yearBand(c.status), c.band) << c.status;
+  }
+  // The year page and the grading settings read a period's status through this one function.
+  std::string periods;
+  for (const char* status : {"draft", "planned", "scheduled", "open", "locked", "closed", "x"}) {
+    periods += std::string(status) + "=" + std::string(periodStatusLabel(status)) + " ";
+  }
+  EXPECT_EQ(periods,
+            "draft=À venir planned=À venir scheduled=À venir open=En cours locked=Verrouillée "
+            "closed=Clôturée x=Indéterminé ");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -1,10 +1,9 @@
 // How the school-year screens word what the core sends: dates in the French long format,
-// date ranges, counts, the tones of the status badges, the period statuses the period dialog
-// offers and the wording of each status change. The core keeps the rules (which change is
-// offered, which label a status has); this file only words them.
+// date ranges, counts, the period statuses the period dialog offers and the wording of each
+// status change. The core keeps the rules (which change is offered, which label a status
+// has); this file only words them. The badges' tones are in components/generic/statusTones.ts.
 import type { YearStatus } from '../../api/years'
 import { formatCount } from '../../format'
-import type { StatusTone } from '../../components/generic/resourceListRules'
 
 const monthFormat = new Intl.DateTimeFormat('fr-FR', { month: 'long', timeZone: 'UTC' })
 
@@ -40,19 +39,6 @@ export function countText(count: number, singular: string, plural: string): stri
 /** "87 %", with a no-break space before the sign. */
 export function percentText(value: number): string {
   return `${formatCount(Math.round(value))}\u00a0%`
-}
-
-export function yearTone(status: string): StatusTone {
-  if (status === 'active') return 'success'
-  if (status === 'draft') return 'info'
-  return 'neutral'
-}
-
-export function periodTone(status: string): StatusTone {
-  if (status === 'open') return 'success'
-  if (status === 'locked') return 'warning'
-  if (status === 'closed') return 'neutral'
-  return 'info'
 }
 
 /** The statuses the period dialog offers, with the labels the core gives them. */

@@ -39,8 +39,8 @@ const primary: GradingSection = {
   assessmentLabel: 'Notes chiffrées',
   cadenceLabel: 'Par trimestre · 2026 – 2027',
   periods: [
-    { id: 'p1', position: 1, name: 'Premier trimestre', dates: '01/09/2026 → 20/12/2026', status: 'open', statusLabel: 'Ouverte' },
-    { id: 'p2', position: 2, name: 'Deuxième trimestre', dates: 'Sans date → Sans date', status: 'draft', statusLabel: 'Brouillon' },
+    { id: 'p1', position: 1, name: 'Premier trimestre', dates: '01/09/2026 → 20/12/2026', status: 'open', statusLabel: 'En cours' },
+    { id: 'p2', position: 2, name: 'Deuxième trimestre', dates: 'Sans date → Sans date', status: 'draft', statusLabel: 'À venir' },
   ],
 }
 const nursery: GradingSection = {
@@ -128,7 +128,7 @@ describe('GradingSettingsPage', () => {
           'Calcul des résultats Règles de Primaire Ces règles concernent uniquement les classes du primaire. Elles n’affectent ni la maternelle ni le secondaire. Notes chiffrées Par trimestre · 2026 – 2027',
         ],
         form: { scale: '20', pass: '10', absence: 'zero' },
-        periods: ['1 Premier trimestre Ouverte 01/09/2026 → 20/12/2026', '2 Deuxième trimestre Brouillon Sans date → Sans date'],
+        periods: ['1 Premier trimestre En cours 01/09/2026 → 20/12/2026', '2 Deuxième trimestre À venir Sans date → Sans date'],
         link: '/app/settings/evaluations?profile=s1',
       },
       second: {
@@ -216,7 +216,7 @@ describe('GradingSettingsPage', () => {
     expect({ selected: after.selected, pass: after.form.pass, periods: after.periods }).toEqual({
       selected: ['Maternelle'],
       pass: '2',
-      periods: ['1 Période 1 Ouverte 01/09/2026 → 20/12/2026'],
+      periods: ['1 Période 1 En cours 01/09/2026 → 20/12/2026'],
     })
   })
 

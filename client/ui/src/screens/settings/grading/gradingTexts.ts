@@ -1,5 +1,5 @@
-// What the grading screens call the values of a section's rules and of a type's status, and
-// the tone of a period's status badge. Display only: the core checks every value sent.
+// What the grading screens call the values of a section's rules and of a type's status.
+// Display only: the core checks every value sent.
 
 export interface Choice<T extends string | number = string> {
   value: T
@@ -37,13 +37,3 @@ export const TYPE_STATUS_CHOICES: Choice[] = [
 ]
 
 export const typeStatusLabel = (status: string) => (status === 'archived' ? 'Archivé' : 'Actif')
-
-const PERIOD_TONES: Record<string, string> = {
-  open: 'status-badge--success',
-  planned: 'status-badge--info',
-  scheduled: 'status-badge--info',
-  locked: 'status-badge--warning',
-}
-
-/** The badge class of a period's status; draft, closed and unknown ones stay neutral. */
-export const periodTone = (status: string) => PERIOD_TONES[status] ?? ''
