@@ -6,7 +6,8 @@ export default defineConfig({
   timeout: 60_000,
   expect: { timeout: 10_000 },
   fullyParallel: false,
-  workers: 1,
+  // One spec file per core: each test starts its own programs on free ports and data folders.
+  workers: 2,
   reporter: [['list']],
   use: {
     browserName: 'chromium',
