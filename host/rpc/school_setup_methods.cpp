@@ -8,6 +8,7 @@
 #include "grading/grading_profile.h"
 #include "grading/grading_rules.h"
 #include "grading/grading_settings_view.h"
+#include "school/founding_checks.h"
 #include "school/onboarding_draft.h"
 #include "school/school_configuration.h"
 #include "school/school_context.h"
@@ -135,23 +136,19 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
   binder.add("onboarding.check", [&app](const Json& params) {
     const OnboardingDraft draft = onboardingDraftFromJson(objectParam(params, "draft"));
     saveOnboardingDraft(app.localValues(), draft);
-    if (auto error = validateOnboardingDraft(draft)) throw UserError(*error, "invalid_form");
+    if (auto refusal = foundingFormError(foundingInput(draft), FoundingStep::kSchool)) {
+      throw UserError(refusal->message, refusal->code);
+    }
     return draftAnswer(draft);
   });
   binder.add("onboarding.create", [&app](const Json& params) {
     const OnboardingDraft draft = onboardingDraftFromJson(objectParam(params, "draft"));
     saveOnboardingDraft(app.localValues(), draft);  // kept until the school exists
-    if (auto error = validateOnboardingDraft(draft)) throw UserError(*error, "invalid_form");
     // The Direction's code is never part of the draft: it is not kept on this device.
-    const OnboardingInput input{
-        .schoolName = draft.schoolName,
-        .schoolTypes = draft.schoolTypes,
-        .year = draft.year,
-        .city = draft.city,
-        .country = draft.country,
-        .directionPin = textParam(params, "directionPin", ""),
-        .directionPinConfirmation = textParam(params, "directionPinConfirmation", "")};
-    const SchoolFoundingDependencies founding{.workstation = app.workstation(),
+    const OnboardingInput input = foundingInput(draft, textParam(params, "directionPin", ""),
+                                                textParam(params, "directionPinConfirmation", ""));
+    const SchoolFoundingDependencies founding{.session = app.session(),
+                                              .workstation = app.workstation(),
                                               .workspace = app.workspace(),
                                               .persistentValues = app.localValues(),
                                               .clock = app.clock(),

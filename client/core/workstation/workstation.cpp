@@ -197,16 +197,27 @@ Json Workstation::refreshRemoteSchools() {
 
 std::string Workstation::createSchool(const std::string& name, const std::string& city,
                                       const std::string& country) {
+  const std::string schoolId = registerSchool(name, city, country);
+  openCreatedSchool(schoolId);
+  return schoolId;
+}
+
+std::string Workstation::registerSchool(const std::string& name, const std::string& city,
+                                        const std::string& country) {
   const Json answer = dependencies_.session.authenticatedClient().createSchool(name, city, country);
   const std::string schoolId =
       answer.contains("school") ? fieldText(answer["school"], {"schoolId"}) : std::string();
   if (schoolId.empty()) {
     throw UserError("L’API n’a pas retourné l’école créée.", "school_missing");
   }
-  clearPostRole();
-  dependencies_.workspace.openSchool(schoolId, /*forceOnline=*/true);
-  reloadPostLists();
   return schoolId;
+}
+
+WorkspacePtr Workstation::openCreatedSchool(const std::string& schoolId) {
+  clearPostRole();
+  WorkspacePtr workspace = dependencies_.workspace.openSchool(schoolId, /*forceOnline=*/true);
+  reloadPostLists();
+  return workspace;
 }
 
 WorkspacePtr Workstation::openRemoteSchool(const Json& choice) {

@@ -89,9 +89,16 @@ class Workstation {
   Json refreshRemoteSchools();
 
   // --- schools
-  // Creates a school at the service, opens it from its bootstrap and returns its identifier.
+  // Creates a school at the service, opens it from its bootstrap and returns its identifier:
+  // registerSchool, then openCreatedSchool.
   std::string createSchool(const std::string& name, const std::string& city,
                            const std::string& country);
+  // Asks the service to create a school and returns its identifier; nothing is opened.
+  std::string registerSchool(const std::string& name, const std::string& city,
+                             const std::string& country);
+  // Opens a school the account has just created, from the service (never from a local copy),
+  // with no post active.
+  WorkspacePtr openCreatedSchool(const std::string& schoolId);
   // Prepares (older-version schools) and opens a school of the list; the device lock rules
   // apply. Creates the "Direction initiale" post when the school has none.
   WorkspacePtr openRemoteSchool(const Json& choice);

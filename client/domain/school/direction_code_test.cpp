@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 const std::string kPassword = "motdepasse-sûr";
 
 std::string foundSchool(DeviceForTest& device, const OnboardingInput& input) {
-  return foundSchoolFromOnboarding({.workstation = device.workstation,
+  return foundSchoolFromOnboarding({.session = device.session,
+                                    .workstation = device.workstation,
                                     .workspace = device.store,
                                     .persistentValues = device.values,
                                     .clock = device.clock,

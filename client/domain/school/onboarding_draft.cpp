@@ -62,13 +62,4 @@ OnboardingDraft toggleSchoolType(OnboardingDraft draft, const std::string& label
   return draft;
 }
 
-std::optional<std::string> validateOnboardingDraft(const OnboardingDraft& draft) {
-  if (trimmed(draft.schoolName).empty()) return "Le nom de l’établissement est obligatoire.";
-  if (draft.schoolTypes.empty()) return "Choisissez au moins un type d’enseignement.";
-  if (trimmed(draft.year).empty()) return "L’année scolaire est obligatoire.";
-  if (trimmed(draft.city).empty()) return "La ville est obligatoire.";
-  if (trimmed(draft.country).empty()) return "Le pays est obligatoire.";
-  return std::nullopt;
-}
-
 }  // namespace vantrel

@@ -31,8 +31,7 @@ void clearOnboardingDraft(ValueStore& values);
 bool hasContent(const OnboardingDraft& draft);
 // Adds the school type, or removes it when it is already chosen.
 OnboardingDraft toggleSchoolType(OnboardingDraft draft, const std::string& label);
-// The first missing field's message, or nothing when the school may be created.
-std::optional<std::string> validateOnboardingDraft(const OnboardingDraft& draft);
+// (The draft's checks are the founding form's: foundingFormError, school/founding_checks.h.)
 
 Json toJson(const OnboardingDraft& draft);
 OnboardingDraft onboardingDraftFromJson(const Json& json);

@@ -82,7 +82,9 @@ TEST(SchoolCases, TheFoundingBatchOfAnOnboardingInput) {
                           .schoolTypes = in["schoolTypes"].get<std::vector<std::string>>(),
                           .year = in["year"],
                           .city = in["city"],
-                          .country = in["country"]};
+                          .country = in["country"],
+                          .directionPin = in["directionPin"],
+                          .directionPinConfirmation = in["directionPin"]};
     SeededRandomForTest random(11);
     const std::vector<RecordChange> batch =
         planFoundingBatch("school-1", input, test["currentYear"], random);

@@ -4,6 +4,7 @@
 
 #include "access/pin_hash.h"
 #include "grading/education_presets.h"
+#include "school/founding_checks.h"
 #include "school/school_types.h"
 #include "school/year_calendar.h"
 #include "support/text.h"
@@ -17,41 +18,17 @@ std::string joinedSchoolTypes(const std::vector<std::string>& labels) {
   return joined;
 }
 
-std::optional<std::string> foundingInputError(const OnboardingInput& input) {
-  if (trimmed(input.schoolName).empty()) return "Le nom de l’établissement est obligatoire.";
-  if (trimmed(input.year).empty()) return "L’année scolaire est obligatoire.";
-  if (std::find(input.roles.begin(), input.roles.end(), "direction") == input.roles.end()) {
-    return "Le poste Direction est obligatoire.";
-  }
-  if (!input.directionPin.empty() || !input.directionPinConfirmation.empty()) {
-    return directionCodeError(input.directionPin, input.directionPinConfirmation);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> directionCodeError(const std::string& pin,
-                                              const std::string& confirmation) {
-  if (pin.empty()) return "Choisissez le code d’accès de la Direction.";
-  if (!isValidPin(pin)) return "Le code doit contenir entre 4 et 8 chiffres.";
-  if (confirmation != pin) return "Les deux codes ne correspondent pas.";
-  return std::nullopt;
-}
-
 std::vector<RecordChange> planFoundingBatch(const std::string& schoolId,
                                             const OnboardingInput& input, int currentYear,
                                             RandomSource& random) {
-  if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
+  if (auto refusal = foundingFormError(input)) throw UserError(refusal->message, refusal->code);
   std::vector<EducationPreset> presets;
   for (const std::string& key : presetKeysForSchoolTypes(input.schoolTypes)) {
     if (auto preset = findEducationPreset(key)) presets.push_back(std::move(*preset));
   }
-  if (presets.empty()) {
-    throw UserError("Aucun profil pédagogique ne correspond à cet établissement.", "no_profile");
-  }
 
   const std::string joined = joinedSchoolTypes(input.schoolTypes);
   const std::string sector = sectorForSchoolTypes(input.schoolTypes);
-  const std::string country = trimmed(input.country).empty() ? "Bénin" : trimmed(input.country);
   std::vector<RecordChange> batch;
   batch.push_back({"school", schoolId, "upsert",
                    Json{{"id", schoolId},
@@ -62,7 +39,7 @@ std::vector<RecordChange> planFoundingBatch(const std::string& schoolId,
                         {"schoolTypes", input.schoolTypes},
                         {"educationSector", sector},
                         {"city", trimmed(input.city)},
-                        {"country", country},
+                        {"country", trimmed(input.country)},
                         {"status", "active"}}});
 
   const DateRange dates = yearDatesFromLabel(input.year, currentYear);
@@ -92,10 +69,8 @@ std::vector<RecordChange> planFoundingBatch(const std::string& schoolId,
     const std::string postId = newUuid(random);
     Json post{{"id", postId},           {"schoolId", schoolId}, {"roleId", "role-direction"},
               {"roleKey", "direction"}, {"label", "Direction"}, {"status", "active"}};
-    if (!input.directionPin.empty()) {
-      post["pinHash"] = hashPin(input.directionPin, random);
-      post["hasPin"] = true;
-    }
+    post["pinHash"] = hashPin(input.directionPin, random);
+    post["hasPin"] = true;
     batch.push_back({"post_account", postId, "upsert", std::move(post)});
   }
   return batch;

@@ -4,7 +4,6 @@
 // section per kind of teaching chosen (with their periods and evaluation types) and the
 // Direction's post.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,24 +28,11 @@ struct OnboardingInput {
 // The labels joined by " · ", as the school record keeps them.
 std::string joinedSchoolTypes(const std::vector<std::string>& labels);
 
-// The first failed check before anything is asked of the service: the name, the year, the
-// Direction's post among the roles, then a Direction code that is given (see
-// directionCodeError). (The device lock is the workstation's check.)
-std::optional<std::string> foundingInputError(const OnboardingInput& input);
-
-// The check of the Direction's access code, in this order: a code is required ("Choisissez le
-// code d’accès de la Direction."), of 4 to 8 digits ("Le code doit contenir entre 4 et 8
-// chiffres."), typed the same twice ("Les deux codes ne correspondent pas."). A school founded
-// without it would open its Direction post, with every right, from any post locked on any of
-// its devices. No message ever holds the code.
-std::optional<std::string> directionCodeError(const std::string& pin,
-                                              const std::string& confirmation);
-
 // The founding batch of the school `schoolId`, in this order: the school, its year (active,
 // dates from the label, `currentYear` when it names none), each section with its periods and
-// evaluation types, the posts. The Direction's post carries the hash of `directionPin` when one
-// is given (salted from `random`; about 0.1 s), else no PIN. Raises UserError "Aucun profil
-// pédagogique ne correspond à cet établissement." when no chosen type names a preset.
+// evaluation types, the posts. The Direction's post carries the hash of `directionPin` (salted
+// from `random`; about 0.1 s). Raises UserError with the first rule of the founding form that
+// fails (foundingFormError, school/founding_checks.h): a refused form plans nothing.
 std::vector<RecordChange> planFoundingBatch(const std::string& schoolId,
                                             const OnboardingInput& input, int currentYear,
                                             RandomSource& random);

@@ -3,22 +3,42 @@
 #include <algorithm>
 
 #include "access/roles.h"
+#include "school/founding_checks.h"
 #include "school/onboarding_draft.h"
-#include "school/school_types.h"
 #include "support/calendar_date.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
 namespace vantrel {
+namespace {
+
+// What the service was told of the school, as kept under unfinishedFoundingKey.
+Json serviceIdentity(const OnboardingInput& input) {
+  return Json{{"name", trimmed(input.schoolName)},
+              {"city", trimmed(input.city)},
+              {"country", trimmed(input.country)}};
+}
+
+// The school created at the service for this same form and not founded yet, or "".
+std::string unfinishedSchool(ValueStore& values, const std::string& key, const Json& identity) {
+  const std::optional<Json> kept = values.getJson(key);
+  if (!kept || !kept->is_object()) return "";
+  for (const auto& [field, value] : identity.items()) {
+    if (kept->value(field, Json()) != value) return "";
+  }
+  return kept->value("schoolId", "");
+}
+
+}  // namespace
+
+std::string unfinishedFoundingKey(const std::string& accountId) {
+  return "vantrel:founding-school:" + accountId;
+}
 
 std::string foundSchoolFromOnboarding(const SchoolFoundingDependencies& dependencies,
                                       const OnboardingInput& input) {
   Workstation& workstation = dependencies.workstation;
-  if (auto error = foundingInputError(input)) throw UserError(*error, "invalid_form");
-  // The onboarding never founds a school whose Direction post opens without a code.
-  if (auto error = directionCodeError(input.directionPin, input.directionPinConfirmation)) {
-    throw UserError(*error, "invalid_form");
-  }
+  if (auto refusal = foundingFormError(input)) throw UserError(refusal->message, refusal->code);
   const WorkstationState before = workstation.state();
   if (!before.deviceAssignmentSchoolId.empty() && before.postRole != kDirectionRoleKey) {
     throw UserError(
@@ -26,13 +46,21 @@ std::string foundSchoolFromOnboarding(const SchoolFoundingDependencies& dependen
         "Direction.",
         "device_locked");
   }
-  if (presetKeysForSchoolTypes(input.schoolTypes).empty()) {
-    throw UserError("Aucun profil pédagogique ne correspond à cet établissement.", "no_profile");
+
+  ValueStore& values = dependencies.persistentValues;
+  const std::string unfinishedKey = unfinishedFoundingKey(dependencies.session.accountId());
+  const Json identity = serviceIdentity(input);
+  std::string schoolId = unfinishedSchool(values, unfinishedKey, identity);
+  if (schoolId.empty()) {
+    schoolId = workstation.registerSchool(identity["name"], identity["city"], identity["country"]);
+    Json kept = identity;
+    kept["schoolId"] = schoolId;
+    values.setJson(unfinishedKey, kept);
   }
-  const std::string schoolId = workstation.createSchool(
-      trimmed(input.schoolName), trimmed(input.city), trimmed(input.country));
+  workstation.openCreatedSchool(schoolId);
   dependencies.workspace.mutate(planFoundingBatch(
       schoolId, input, utcYear(dependencies.clock.nowMillis()), dependencies.random));
+  values.remove(unfinishedKey);
 
   workstation.refreshRemoteSchools();
   const WorkstationState current = workstation.state();
@@ -42,7 +70,7 @@ std::string foundSchoolFromOnboarding(const SchoolFoundingDependencies& dependen
     throw UserError("L’école créée n’apparaît pas encore dans le compte.", "school_not_listed");
   }
   workstation.openRemoteSchool(entry->choice);
-  clearOnboardingDraft(dependencies.persistentValues);
+  clearOnboardingDraft(values);
   return schoolId;
 }
 

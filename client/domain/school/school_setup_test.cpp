@@ -41,7 +41,9 @@ TEST(SchoolCreation, OneBatchWithTheSchoolItsYearSectionsAndTheDirectionPost) {
                               .schoolTypes = {"Secondaire général", "Primaire"},
                               .year = "2026 – 2027",
                               .city = "Cotonou",
-                              .country = ""};
+                              .country = "Bénin",
+                              .directionPin = "2580",
+                              .directionPinConfirmation = "2580"};
   const std::vector<RecordChange> batch = planFoundingBatch("school-1", input, 2026, random);
   EXPECT_EQ(typesOf(batch), (std::vector<std::string>{
                                 "school", "school_year", "grading_profile", "period", "period",
@@ -71,32 +73,17 @@ TEST(SchoolCreation, OneBatchWithTheSchoolItsYearSectionsAndTheDirectionPost) {
   EXPECT_EQ(batch[16].data["roleId"], "role-direction");
 
   // A training centre is a cohort section: its periods come with its classes.
-  const auto training = planFoundingBatch(
-      "school-1",
-      {.schoolName = "CFP", .schoolTypes = {"Centre de formation"}, .year = "Session 2026"}, 2026,
-      random);
+  const auto training = planFoundingBatch("school-1",
+                                          {.schoolName = "CFP",
+                                           .schoolTypes = {"Centre de formation"},
+                                           .year = "Session 2026",
+                                           .city = "Cotonou",
+                                           .country = "Bénin",
+                                           .directionPin = "2580",
+                                           .directionPinConfirmation = "2580"},
+                                          2026, random);
   const std::vector<std::string> trainingTypes = typesOf(training);
   EXPECT_EQ(std::count(trainingTypes.begin(), trainingTypes.end(), "period"), 0);
-}
-
-TEST(SchoolCreation, ChecksInOrder) {
-  SeededRandomForTest random(7);
-  struct Case {
-    OnboardingInput input;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {{.schoolName = " ", .year = ""}, "Le nom de l’établissement est obligatoire."},
-      {{.schoolName = "EPP", .year = " "}, "L’année scolaire est obligatoire."},
-      {{.schoolName = "EPP", .year = "2026", .roles = {"secretariat"}},
-       "Le poste Direction est obligatoire."},
-      {{.schoolName = "EPP", .schoolTypes = {"Lycée"}, .year = "2026"},
-       "Aucun profil pédagogique ne correspond à cet établissement."},
-  };
-  for (const Case& test : cases) {
-    EXPECT_EQ(errorOf([&] { planFoundingBatch("school-1", test.input, 2026, random); }),
-              test.message);
-  }
 }
 
 // A school with one primary section (a stored pass mark of 0) and an active year.

@@ -4,6 +4,7 @@
 #include "records/record.h"
 #include "records/record_for_test.h"
 #include "records/record_set.h"
+#include "school/founding_checks.h"
 #include "school/onboarding_draft.h"
 #include "school/school_context.h"
 #include "school/school_types.h"
@@ -180,6 +181,12 @@ TEST(SchoolTypes, PresetsSectorsAndKinds) {
   EXPECT_FALSE(sectionTypesFitSector({}, "general"));
 }
 
+// The school step's check of a kept draft: the message of its first failed rule.
+std::optional<std::string> schoolStepError(const OnboardingDraft& draft) {
+  const auto refusal = foundingFormError(foundingInput(draft), FoundingStep::kSchool);
+  return refusal ? std::optional(refusal->message) : std::nullopt;
+}
+
 TEST(OnboardingDraft, KeptOnTheDeviceCheckedInOrder) {
   SessionValues values;
   values.setText("vantrel.onboarding.v5", "{}");
@@ -198,17 +205,17 @@ TEST(OnboardingDraft, KeptOnTheDeviceCheckedInOrder) {
 
   draft = toggleSchoolType(toggleSchoolType(draft, "Maternelle"), "Primaire");
   EXPECT_EQ(draft.schoolTypes, std::vector<std::string>{"Maternelle"});
-  EXPECT_EQ(validateOnboardingDraft(draft), "L’année scolaire est obligatoire.");
+  EXPECT_EQ(schoolStepError(draft), "L’année scolaire est obligatoire.");
   draft.year = "2026 – 2027";
-  EXPECT_EQ(validateOnboardingDraft(draft), "La ville est obligatoire.");
+  EXPECT_EQ(schoolStepError(draft), "La ville est obligatoire.");
   draft.city = "Cotonou";
   draft.country = " ";
-  EXPECT_EQ(validateOnboardingDraft(draft), "Le pays est obligatoire.");
+  EXPECT_EQ(schoolStepError(draft), "Le pays est obligatoire.");
   draft.country = "Bénin";
-  EXPECT_FALSE(validateOnboardingDraft(draft));
+  EXPECT_FALSE(schoolStepError(draft));
   draft.schoolTypes.clear();
   draft.schoolName = "";
-  EXPECT_EQ(validateOnboardingDraft(draft), "Le nom de l’établissement est obligatoire.");
+  EXPECT_EQ(schoolStepError(draft), "Le nom de l’établissement est obligatoire.");
 
   saveOnboardingDraft(values, draft);
   EXPECT_EQ(loadOnboardingDraft(values).city, "Cotonou");
