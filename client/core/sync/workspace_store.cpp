@@ -11,6 +11,7 @@
 #include "api/bootstrap_reader.h"
 #include "records/merge.h"
 #include "store/legacy_migration.h"
+#include "sync/local_copy_summary.h"
 #include "sync/sync_errors.h"
 
 namespace vantrel {
@@ -467,6 +468,9 @@ void WorkspaceStore::enqueueCommand(const OutboxEntryPtr& command) {
 
 void WorkspaceStore::storeLocked() {
   state_ = dependencies_.offline.write(*state_);
+  // The school list shows the copy's name and counts without opening it.
+  keepLocalCopySummary(dependencies_.localValues, state_->accountId, state_->schoolId,
+                       summarizeLocalCopy(state_->records, state_->schoolId));
 }
 
 void WorkspaceStore::rebuildWorkspaceLocked(bool loadedFromSnapshot) {

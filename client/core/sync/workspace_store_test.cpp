@@ -17,6 +17,7 @@
 #include "support/child_process_for_test.h"
 #include "sync/app_sync_state.h"
 #include "sync/fixed_session_for_test.h"
+#include "sync/local_copy_summary.h"
 #include "sync/sync_errors.h"
 #include "testing/loopback_service.h"
 
@@ -580,6 +581,39 @@ TEST_F(WorkspaceStoreTest, TheSelectedYearIsKeptForTheSchool) {
   EXPECT_EQ(office->values.getText("tembra:vantrel-web:selected-year:" + school_), "y1");
   office->store->waitForBackgroundSync();
   EXPECT_EQ(office->store->openSchool(school_)->selectedYearId, "y1");
+}
+
+// The service lists a school under the words given at its founding; the school list of a
+// device that holds the school's copy shows the school record's name and the copy's counts,
+// also after signing in again, before the school is opened.
+TEST_F(WorkspaceStoreTest, TheSchoolListTakesTheNameAndCountsOfTheCopyOnThisDevice) {
+  auto office = device("office");
+  office->store->openSchool(school_);
+  office->store->upsert("school", school_,
+                        {{"name", "CEG Les Lauriers d’Akpakpa"}, {"city", "Porto-Novo"}});
+  for (const char* id : {"y1", "y2", "y3"}) office->store->upsert("school_year", id, {});
+  office->store->remove("school_year", "y3");
+  office->store->upsert("student", "s1", {{"lastName", "ADJOVI"}});
+  office->store->waitForBackgroundSync();
+  const std::string account = office->account->accountId();
+  const Json fromService = office->client.schools()["schools"];
+  ASSERT_EQ(fromService.size(), 1u);
+  EXPECT_EQ(fromService[0]["name"], "CEG Les Lauriers");
+  auto listed = [&](Device& device, const std::string& accountId) {
+    const Json choice = withLocalCopies(fromService, device.values, accountId).at(0);
+    return choice["name"].get<std::string>() + " · " + choice["city"].get<std::string>() + " · " +
+           choice["migration"]["counts"].dump();
+  };
+  const std::string expected =
+      R"(CEG Les Lauriers d’Akpakpa · Porto-Novo · {"school_year":2,"student":1})";
+  EXPECT_EQ(listed(*office, account), expected);
+
+  office->store->closeSchool();
+  office->keepFolder = true;
+  office.reset();
+  auto again = device("office", /*fresh=*/false);
+  EXPECT_EQ(listed(*again, account), expected);
+  EXPECT_EQ(listed(*again, "another-account"), R"(CEG Les Lauriers · Cotonou · {})");
 }
 
 TEST_F(WorkspaceStoreTest, APullPageWithMoreToComeButNoChangesStopsTheFlush) {

@@ -60,11 +60,19 @@ async function mountWelcome(state: AppState) {
   return { wrapper, router }
 }
 
-/** Each ready school card as "state | name | counts | action", then the page's other texts. */
+/** Each ready school card as "state | name | place | counts | action", then the page's other texts. */
 function cards(wrapper: VueWrapper): string[] {
   return wrapper
     .findAll('li.school:not(.school--others)')
-    .map((card) => [card.get('.school__state').text(), card.get('.school__name').text(), card.get('.school__counts').text(), card.get('button').text()].join(' | '))
+    .map((card) =>
+      [
+        card.get('.school__state').text(),
+        card.get('.school__name').text(),
+        card.get('.school__place').text(),
+        card.get('.school__counts').text(),
+        card.get('button').text(),
+      ].join(' | '),
+    )
 }
 
 function buttonNamed(wrapper: VueWrapper, name: string) {
@@ -86,6 +94,7 @@ describe('WelcomePage', () => {
     const { wrapper } = await mountWelcome(
       appState([
         school('s1', 'Complexe scolaire Les Palmiers', 'ready'),
+        school('s6', 'Complexe scolaire Lumière', 'ready', { city: 'Porto-Novo', yearCount: 3 }),
         school('s2', 'École primaire Saint-Michel', 'legacy', { city: '', yearCount: 0, studentCount: 0 }),
         school('s3', 'Lycée technique Houéyiho', 'preparing'),
         school('s4', 'Collège Sainte-Rita', 'failed'),
@@ -99,7 +108,11 @@ describe('WelcomePage', () => {
       .map((item) => `${item.get('strong').text()} | ${item.get('.muted').text()} | ${item.get('button').text()}`)
 
     expect({ cards: cards(wrapper), others, dialogTitle: wrapper.get('#others-title').text(), dialog }).toEqual({
-      cards: ['Prête à ouvrir | Complexe scolaire Les Palmiers | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Ouvrir'],
+      // Two schools with the same initials: their place, on its own line, tells them apart.
+      cards: [
+        'Prête à ouvrir | Complexe scolaire Les Palmiers | Cotonou · Bénin | 2 année(s) · 1\u202f250 élève(s) | Ouvrir',
+        'Prête à ouvrir | Complexe scolaire Lumière | Porto-Novo · Bénin | 3 année(s) · 1\u202f250 élève(s) | Ouvrir',
+      ],
       others: 'Autres établissements4 écoles disponiblesPréparez-les uniquement lorsque vous souhaitez les utiliser.Voir les écoles',
       dialogTitle: 'Écoles disponibles',
       dialog: [
@@ -122,7 +135,7 @@ describe('WelcomePage', () => {
     await flushPromises()
 
     expect({ busy, calls: vi.mocked(schoolsApi.open).mock.calls, path: router.currentRoute.value.fullPath }).toEqual({
-      busy: ['Prête à ouvrir | Les Palmiers | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Ouverture...'],
+      busy: ['Prête à ouvrir | Les Palmiers | Cotonou · Bénin | 2 année(s) · 1\u202f250 élève(s) | Ouverture...'],
       calls: [['s1']],
       path: '/poste',
     })
@@ -179,7 +192,7 @@ describe('WelcomePage', () => {
     await flushPromises()
     expect({ refused, path: router.currentRoute.value.fullPath }).toEqual({
       refused: {
-        cards: ['Prête à ouvrir | Les Palmiers | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Actualiser mes accès'],
+        cards: ['Prête à ouvrir | Les Palmiers | Cotonou · Bénin | 2 année(s) · 1\u202f250 élève(s) | Actualiser mes accès'],
         alert: 'Vos droits sur cette école ont changé.',
         refreshes: [[]],
       },
@@ -193,7 +206,7 @@ describe('WelcomePage', () => {
       state: appState([school('s1', 'Les Palmiers', 'ready'), school('s2', 'Saint-Michel', 'ready')], { schoolId: 's2' }),
       expected: {
         intro: 'Cet appareil reste affecté à son établissement.',
-        cards: ['Prête à ouvrir | Saint-Michel | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Ouvrir'],
+        cards: ['Prête à ouvrir | Saint-Michel | Cotonou · Bénin | 2 année(s) · 1\u202f250 élève(s) | Ouvrir'],
         alert: null,
         create: false,
       },
@@ -214,7 +227,7 @@ describe('WelcomePage', () => {
       state: appState([school('s1', 'Les Palmiers', 'ready')]),
       expected: {
         intro: 'Choisissez l’école avec laquelle vous souhaitez travailler.',
-        cards: ['Prête à ouvrir | Les Palmiers | 2 année(s) · 1\u202f250 élève(s) · Cotonou | Ouvrir'],
+        cards: ['Prête à ouvrir | Les Palmiers | Cotonou · Bénin | 2 année(s) · 1\u202f250 élève(s) | Ouvrir'],
         alert: null,
         create: true,
       },
