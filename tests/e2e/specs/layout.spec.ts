@@ -122,18 +122,20 @@ test('the post dialog takes digits only for the code and sets a refusal’s titl
   await expect(dialog.getByRole('button', { name: 'Enregistrer' })).toBeInViewport({ ratio: 1 })
 })
 
-test('the appearance follows the system until the user picks one, which stays', async ({ page, vantrel }) => {
+test('the appearance is light until the user picks one, then follows that choice', async ({ page, vantrel }) => {
   await schoolWithDirectionPost(vantrel)
   await page.emulateMedia({ colorScheme: 'dark' })
   await page.goto(vantrel.address)
   await page.goto(`${vantrel.origin}/app/settings`)
   const theme = () => page.evaluate(() => document.documentElement.dataset.theme)
-  expect(await theme()).toBe('dark')
-  await page.emulateMedia({ colorScheme: 'light' })
-  await expect.poll(theme).toBe('light')
+  expect(await theme()).toBe('light')
 
   await page.getByRole('button', { name: 'Menu du compte' }).click()
-  await expect(page.getByRole('radio', { name: 'Système' })).toBeChecked()
+  await expect(page.getByRole('radio', { name: 'Clair' })).toBeChecked()
+  await page.getByText('Système', { exact: true }).click()
+  await expect.poll(theme).toBe('dark')
+  await page.emulateMedia({ colorScheme: 'light' })
+  await expect.poll(theme).toBe('light')
   await page.getByText('Sombre', { exact: true }).click()
   await expect.poll(theme).toBe('dark')
   await page.reload()

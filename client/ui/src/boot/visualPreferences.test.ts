@@ -56,8 +56,8 @@ describe('applyVisualPreferences', () => {
   }
 
   it.each([
-    ['the default follows a dark platform', null, true, 'dark dark comfortable 100 1'],
-    ['the default follows a light platform', null, false, 'light light comfortable 100 1'],
+    ['the default is light on a dark platform', null, true, 'light light comfortable 100 1'],
+    ['system on a light platform', '{"appearance":"system"}', false, 'light light comfortable 100 1'],
     ['light on a dark platform', '{"appearance":"light"}', true, 'light light comfortable 100 1'],
     ['dark', '{"appearance":"dark"}', false, 'dark dark comfortable 100 1'],
     ['system on a dark platform', '{"appearance":"system"}', true, 'dark dark comfortable 100 1'],
@@ -109,7 +109,7 @@ describe('chooseAppearance', () => {
   })
 
   it('follows the platform only while "system" is the choice', () => {
-    const { environment, darkQuery, theme } = device(null, false)
+    const { environment, darkQuery, theme } = device('{"appearance":"system"}', false)
     applyVisualPreferences(environment)
     darkQuery.set(true)
     const followed = theme()

@@ -1,5 +1,5 @@
 // Visual preferences of this device, kept by the browser under VISUAL_PREFERENCES_KEY:
-// appearance (the system's, light or dark; the system's unless chosen otherwise), and the
+// appearance (light unless chosen otherwise, dark, or the system's), and the
 // interface scale. The resolved appearance is written on the root element as `data-theme` and
 // `color-scheme`; with "system" it follows the platform's dark-mode setting live. The account
 // menu changes the appearance (chooseAppearance), which takes effect at once.
@@ -21,7 +21,7 @@ export interface VisualPreferences {
 }
 
 export const DEFAULT_VISUAL_PREFERENCES: VisualPreferences = {
-  appearance: 'system',
+  appearance: 'light',
   scaleMode: 'auto',
   manualScale: 0.95,
 }
