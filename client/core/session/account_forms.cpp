@@ -11,10 +11,14 @@ bool blank(const std::string& text) {
   return trimmed(text).empty();
 }
 
+bool tooShort(const std::string& password) {
+  return characterCount(password) < kPasswordMinimumLength;
+}
+
 }  // namespace
 
 std::optional<std::string> signInError(const LoginFormFields& form) {
-  if (!looksLikeEmail(form.email) || characterCount(form.password) < 6) {
+  if (!looksLikeEmail(form.email) || form.password.empty()) {
     return "Renseignez votre email et votre mot de passe.";
   }
   return std::nullopt;
@@ -23,6 +27,7 @@ std::optional<std::string> signInError(const LoginFormFields& form) {
 std::optional<std::string> registrationError(const LoginFormFields& form) {
   if (blank(form.firstName) || blank(form.lastName)) return "Renseignez votre prénom et votre nom.";
   if (auto error = signInError(form)) return error;
+  if (tooShort(form.password)) return kPasswordTooShort;
   if (form.password != form.confirmation) return "Les deux mots de passe ne correspondent pas.";
   return std::nullopt;
 }
@@ -35,9 +40,7 @@ std::optional<std::string> resetRequestError(const std::string& email) {
 std::optional<std::string> passwordResetError(const PasswordResetFields& form) {
   if (auto error = resetRequestError(form.email)) return error;
   if (blank(form.code)) return "Renseignez le code reçu par email.";
-  if (characterCount(form.newPassword) < 8) {
-    return "Le nouveau mot de passe doit contenir au moins 8 caractères.";
-  }
+  if (tooShort(form.newPassword)) return kPasswordTooShort;
   if (form.newPassword != form.confirmation) {
     return "La confirmation du nouveau mot de passe ne correspond pas.";
   }
@@ -49,9 +52,7 @@ std::optional<std::string> accountFormError(const AccountFormFields& form) {
     return "Le prénom, le nom et l’email sont obligatoires.";
   }
   if (form.currentPassword.empty()) return "Renseignez votre mot de passe actuel pour confirmer.";
-  if (!form.newPassword.empty() && characterCount(form.newPassword) < 6) {
-    return "Le nouveau mot de passe doit contenir au moins 6 caractères.";
-  }
+  if (!form.newPassword.empty() && tooShort(form.newPassword)) return kPasswordTooShort;
   if (form.newPassword != form.confirmation) {
     return "La confirmation du nouveau mot de passe ne correspond pas.";
   }

@@ -3,10 +3,17 @@
 // settings — made before anything is sent to the service. Each answers the first failed
 // check's message, or nothing when the form may be sent. Lengths count characters.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace vantrel {
+
+// The shortest password any form sets (registration, reset, change), and the message of a
+// shorter one: the service's own rule and words, checked here before anything is sent.
+inline constexpr size_t kPasswordMinimumLength = 8;
+inline constexpr const char* kPasswordTooShort =
+    "Le mot de passe doit contenir au moins 8 caractères.";
 
 struct LoginFormFields {
   std::string firstName;
@@ -32,11 +39,14 @@ struct AccountFormFields {
   std::string confirmation;
 };
 
+// Sign-in needs an address and a password, whatever its length: the service judges it.
 std::optional<std::string> signInError(const LoginFormFields& form);
+// The names, the sign-in checks, kPasswordTooShort, then the confirmation.
 std::optional<std::string> registrationError(const LoginFormFields& form);
 // Asking for the code needs only the address; the reset itself needs all four fields.
 std::optional<std::string> resetRequestError(const std::string& email);
 std::optional<std::string> passwordResetError(const PasswordResetFields& form);
+// A new password, when one is given, is held to kPasswordMinimumLength too.
 std::optional<std::string> accountFormError(const AccountFormFields& form);
 
 struct AccountNames {

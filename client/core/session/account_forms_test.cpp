@@ -12,7 +12,6 @@ constexpr const char* kNames = "Renseignez votre prénom et votre nom.";
 constexpr const char* kDiffer = "Les deux mots de passe ne correspondent pas.";
 constexpr const char* kResetEmail = "Renseignez une adresse email valide.";
 constexpr const char* kResetCode = "Renseignez le code reçu par email.";
-constexpr const char* kResetLength = "Le nouveau mot de passe doit contenir au moins 8 caractères.";
 constexpr const char* kConfirmation = "La confirmation du nouveau mot de passe ne correspond pas.";
 
 const LoginFormFields kFilled{"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse", "motdepasse"};
@@ -40,9 +39,21 @@ TEST(AccountForms, SignInAndRegistrationChecksInOrder) {
       {"blank inside", [](auto& f) { f.email = "dir ection@ecole.bj"; }, kCredentials,
        kCredentials},
       {"surrounding blanks", [](auto& f) { f.email = "  direction@ecole.bj "; }, "", ""},
-      {"password of 5", [](auto& f) { f.password = f.confirmation = "abcde"; }, kCredentials,
+      // One minimum for every password set, 8, with the service's words; sign-in lets the
+      // service judge a password of any length.
+      {"no password", [](auto& f) { f.password = f.confirmation = ""; }, kCredentials,
        kCredentials},
-      {"6 accented characters", [](auto& f) { f.password = f.confirmation = "éèàùçô"; }, "", ""},
+      {"password of 3", [](auto& f) { f.password = f.confirmation = "abc"; }, "",
+       kPasswordTooShort},
+      {"password of 7", [](auto& f) { f.password = f.confirmation = "abcdefg"; }, "",
+       kPasswordTooShort},
+      {"8 accented characters", [](auto& f) { f.password = f.confirmation = "éèàùçôîï"; }, "", ""},
+      {"short before differing",
+       [](auto& f) {
+         f.password = "abc";
+         f.confirmation = "abd";
+       },
+       "", kPasswordTooShort},
       {"names come first",
        [](auto& f) {
          f.firstName = " ";
@@ -89,13 +100,14 @@ TEST(AccountForms, PasswordResetChecksInOrder) {
          f.newPassword = "abc";
        },
        kResetCode},
-      {"7 characters", [](auto& f) { f.newPassword = f.confirmation = "abcdefg"; }, kResetLength},
+      {"7 characters", [](auto& f) { f.newPassword = f.confirmation = "abcdefg"; },
+       kPasswordTooShort},
       {"short before differing",
        [](auto& f) {
          f.newPassword = "abc";
          f.confirmation = "abd";
        },
-       kResetLength},
+       kPasswordTooShort},
       {"differing confirmation", [](auto& f) { f.confirmation = "nouveau-mdq"; }, kConfirmation},
   };
   for (const Case& test : cases) {
@@ -125,16 +137,16 @@ TEST(AccountForms, AccountSettingsChecksAndNames) {
        },
        "Renseignez votre mot de passe actuel pour confirmer."},
       {[](auto& f) {
-         f.newPassword = "12345";
+         f.newPassword = "1234567";
          f.confirmation = "x";
        },
-       "Le nouveau mot de passe doit contenir au moins 6 caractères."},
+       kPasswordTooShort},
       {[](auto& f) {
-         f.newPassword = "123456";
-         f.confirmation = "123457";
+         f.newPassword = "12345678";
+         f.confirmation = "12345679";
        },
        kConfirmation},
-      {[](auto& f) { f.newPassword = f.confirmation = "123456"; }, ""},
+      {[](auto& f) { f.newPassword = f.confirmation = "12345678"; }, ""},
       {[](auto&) {}, ""},
   };
   for (size_t index = 0; index < cases.size(); ++index) {

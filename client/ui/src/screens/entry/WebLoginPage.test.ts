@@ -138,7 +138,7 @@ describe('WebLoginPage', () => {
     api.resetPassword
       .mockRejectedValueOnce(
         new CoreError({
-          message: 'Le nouveau mot de passe doit contenir au moins 8 caractères.',
+          message: 'Le mot de passe doit contenir au moins 8 caractères.',
           code: 'invalid_form',
           status: 422,
           details: null,
@@ -162,7 +162,7 @@ describe('WebLoginPage', () => {
     await fill(wrapper, { 'Code reçu par email': '482913', 'Nouveau mot de passe': 'court', Confirmation: 'court' })
     await wrapper.get('form').trigger('submit')
     await flushPromises()
-    expect(alertText(wrapper)).toBe('Le nouveau mot de passe doit contenir au moins 8 caractères.')
+    expect(alertText(wrapper)).toBe('Le mot de passe doit contenir au moins 8 caractères.')
 
     await fill(wrapper, { 'Nouveau mot de passe': 'nouveau-mdp', Confirmation: 'nouveau-mdp' })
     await wrapper.get('form').trigger('submit')

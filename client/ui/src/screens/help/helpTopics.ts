@@ -286,7 +286,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     category: 'account',
     title: 'Changer de mot de passe',
     paragraphs: [
-      'Dans Mon compte, saisissez votre mot de passe actuel, puis le nouveau mot de passe et sa confirmation. Le nouveau mot de passe doit contenir au moins 6 caractères.',
+      'Dans Mon compte, saisissez votre mot de passe actuel, puis le nouveau mot de passe et sa confirmation. Le mot de passe doit contenir au moins 8 caractères, à l’inscription comme à chaque changement.',
       'Mot de passe oublié ? Sur l’écran de connexion, choisissez « Mot de passe oublié ? » : un code vous est envoyé par email pour en choisir un nouveau.',
     ],
     links: [{ label: 'Mon compte', path: '/app/settings/account' }],
