@@ -1,11 +1,13 @@
 #include "years/year_changes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 
 #include "access/guards.h"
 #include "records/accessors.h"
+#include "records/search.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "years/school_years.h"
@@ -87,6 +89,65 @@ int64_t positionToStore(double position) {
   return static_cast<int64_t>(position);
 }
 
+// Blanks and dashes a year's name may be written with: no-break spaces, thin spaces, the
+// hyphens and dashes from U+2010 to U+2015, the minus sign.
+bool isSeparator(char32_t c) {
+  return c == 0xA0 || c == 0x2009 || c == 0x202F || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
+}
+
+// A year's name as it is compared with the others': accents, case, blanks, dashes and
+// punctuation aside, so that "2027 – 2028" and "2027-2028" name the same year.
+std::string nameKey(std::string_view name) {
+  const std::string folded = foldForSearch(name);
+  std::string key;
+  for (size_t at = 0; at < folded.size();) {
+    const unsigned char lead = static_cast<unsigned char>(folded[at]);
+    if (lead < 0x80) {
+      if (std::isalnum(lead)) key += static_cast<char>(lead);
+      ++at;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (size_t i = 1; i < length && at + i < folded.size(); ++i)
+      c = (c << 6) | (static_cast<unsigned char>(folded[at + i]) & 0x3F);
+    if (!isSeparator(c)) key.append(folded, at, length);
+    at += length;
+  }
+  return key;
+}
+
+std::string inGuillemets(const std::string& name) {
+  return "« " + name + " »";
+}
+
+// Refuses a year whose name, or whose start and end together, are those of another year of
+// the school (`exceptId` is the year being edited): the name first, then the dates.
+void refuseCoincidingYear(const ReadView& view, std::string_view schoolId,
+                          std::string_view exceptId, const std::string& name,
+                          const std::string& startsOn, const std::string& endsOn) {
+  const std::string key = nameKey(name);
+  std::optional<std::string> sameDates;
+  for (const RecordPtr& record : view.records(kYearRecordType)) {
+    if (!belongsToSchool(*record, schoolId) || record->entityId() == exceptId) continue;
+    const Json data = record->parsedData();
+    const std::string other = fieldText(data, {"name"});
+    if (!key.empty() && nameKey(other) == key) {
+      refuse("L’année scolaire " + inGuillemets(other) + " existe déjà.", kYearTakenCode);
+    }
+    if (!sameDates && fieldText(data, {"startsOn"}) == trimmed(startsOn) &&
+        fieldText(data, {"endsOn"}) == trimmed(endsOn)) {
+      sameDates = other;
+    }
+  }
+  if (sameDates) {
+    refuse(sameDates->empty()
+               ? std::string("Une autre année scolaire a déjà ces dates.")
+               : "L’année scolaire " + inGuillemets(*sameDates) + " a déjà ces dates.",
+           kYearTakenCode);
+  }
+}
+
 }  // namespace
 
 PlannedChanges planSchoolYearCreation(const ReadView& view, std::string_view schoolId,
@@ -95,6 +156,7 @@ PlannedChanges planSchoolYearCreation(const ReadView& view, std::string_view sch
                                       RandomSource& random) {
   requirePermission(acting, kYearsWrite);
   refuseFirst(validateSchoolYear(form));
+  refuseCoincidingYear(view, schoolId, "", form.name, form.startsOn, form.endsOn);
 
   PlannedChanges planned;
   planned.id = newUuid(random);
@@ -139,6 +201,7 @@ std::vector<RecordChange> planSchoolYearUpdate(const ReadView& view, std::string
   requirePermission(acting, kYearsWrite);
   const RecordPtr year = findYear(view, schoolId, yearId);
   refuseFirst(validateYearDates(name, startsOn, endsOn));
+  refuseCoincidingYear(view, schoolId, yearId, name, startsOn, endsOn);
 
   Json data = storedData(year);
   overwrite(data, "name", trimmed(name));

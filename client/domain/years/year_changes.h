@@ -28,6 +28,8 @@ namespace vantrel {
 
 inline constexpr std::string_view kYearsWrite = "years.write";
 inline constexpr std::string_view kYearNotFound = "Année scolaire introuvable.";
+// A year whose name or dates are another year's of the school.
+inline constexpr std::string_view kYearTakenCode = "year_taken";
 // Closing a year whose periods are not all locked or closed.
 inline constexpr std::string_view kPeriodsStillOpen =
     "Toutes les périodes doivent être verrouillées ou clôturées.";
@@ -39,23 +41,27 @@ struct PlannedChanges {
   std::vector<RecordChange> changes;
 };
 
-// A new year: the first message of validateSchoolYear. Writes the `school_year` (new UUID,
-// `schoolId`, trimmed `name`, `startsOn`, `endsOn`, `status` "draft") and, for each section
-// that has periods of its own — a `grading_profile` of the school that is not archived and
-// whose `groupKind` is not "cohort", in `position` order — one `period` per form period in
-// list order (new UUID, `schoolId`, `schoolYearId`, `gradingProfileId` = the section,
-// trimmed `name`, `position` = the form's or the 1-based place, `startsOn`, `endsOn`,
-// `status` = the form's or "draft"). A school without such a section gets the periods once,
-// with an empty `gradingProfileId` (every section). Cohort sections get their periods per
-// class when their classes are made.
+// A new year: the first message of validateSchoolYear; then, when another live year of the
+// school has the same name (accents, case, blanks and dashes aside: "2027-2028" is
+// "2027 – 2028"), "L’année scolaire « <its name> » existe déjà."; then, when another has the
+// same start and end, "L’année scolaire « <its name> » a déjà ces dates." (code
+// kYearTakenCode for both). Writes the `school_year` (new UUID, `schoolId`, trimmed `name`,
+// `startsOn`, `endsOn`, `status` "draft") and, for each section that has periods of its own —
+// a `grading_profile` of the school that is not archived and whose `groupKind` is not
+// "cohort", in `position` order — one `period` per form period in list order (new UUID,
+// `schoolId`, `schoolYearId`, `gradingProfileId` = the section, trimmed `name`, `position` =
+// the form's or the 1-based place, `startsOn`, `endsOn`, `status` = the form's or "draft"). A
+// school without such a section gets the periods once, with an empty `gradingProfileId`
+// (every section). Cohort sections get their periods per class when their classes are made.
 PlannedChanges planSchoolYearCreation(const ReadView& view, std::string_view schoolId,
                                       const YearForm& form,
                                       const std::optional<ActivePostContext>& acting,
                                       RandomSource& random);
 
 // A year edit: kYearNotFound for a year the school does not have, then the first message of
-// validateYearDates. Writes the year with the trimmed `name`, `startsOn` and `endsOn`; its
-// periods are not checked again.
+// validateYearDates, then the name and dates of the school's other years as for a new year.
+// Writes the year with the trimmed `name`, `startsOn` and `endsOn`; its periods are not
+// checked again.
 std::vector<RecordChange> planSchoolYearUpdate(const ReadView& view, std::string_view schoolId,
                                                std::string_view yearId, const std::string& name,
                                                const std::string& startsOn,

@@ -384,6 +384,65 @@ TEST(YearEdit, KeepsStoredFieldsAndRefusesUnknownYears) {
             kYearName);
 }
 
+// A second "2027 – 2028", or a year on the dates of another, would stand twice in the year
+// switcher: a new or edited year is refused when its name (accents, case, blanks and dashes
+// aside) or its start and end are those of another live year of the school.
+TEST(YearCoincidence, ANameOrDatesOfAnotherYearAreRefused) {
+  auto named = [](const std::string& id, const std::string& name, const std::string& startsOn,
+                  const std::string& endsOn, const std::string& school = kSchool,
+                  bool deleted = false) {
+    return make("school_year", id,
+                {{"id", id},
+                 {"schoolId", school},
+                 {"name", name},
+                 {"startsOn", startsOn},
+                 {"endsOn", endsOn},
+                 {"status", "draft"}},
+                1, school, deleted);
+  };
+  const ReadView view(
+      RecordSet::from({named("y-a", "2026 – 2027", "2026-09-01", "2027-06-30"),
+                       named("y-b", "2027-2028", "2027-09-01", "2028-06-30"),
+                       named("y-c", "2028 – 2029", "2028-09-01", "2029-06-30", "school-2"),
+                       named("y-d", "2029 – 2030", "2029-09-01", "2030-06-30", kSchool, true)}),
+      {});
+  const std::string nameTaken = "L’année scolaire « 2027-2028 » existe déjà.";
+  const std::string datesTaken = "L’année scolaire « 2026 – 2027 » a déjà ces dates.";
+  struct Case {
+    const char* name;
+    const char* startsOn;
+    const char* endsOn;
+    std::string created;  // the outcome of a new year
+    std::string edited;   // the outcome of y-a edited so
+  };
+  const std::vector<Case> cases = {
+      {"2027 – 2028", "2028-09-01", "2029-06-30", nameTaken, nameTaken},
+      {" 2027 — 2028 ", "2030-09-01", "2031-06-30", nameTaken, nameTaken},
+      {"Année pilote", "2026-09-01", "2027-06-30", datesTaken, "planned"},
+      {"Année pilote", "2027-09-01", "2028-06-30",
+       "L’année scolaire « 2027-2028 » a déjà ces dates.",
+       "L’année scolaire « 2027-2028 » a déjà ces dates."},
+      {"2026 – 2027", "2026-09-01", "2027-06-30", "L’année scolaire « 2026 – 2027 » existe déjà.",
+       "planned"},
+      {"", "2026-09-01", "2027-06-30", kYearName, kYearName},
+      {"2028 – 2029", "2028-09-01", "2029-06-30", "planned", "planned"},  // another school's
+      {"2029 – 2030", "2029-09-01", "2030-06-30", "planned", "planned"},  // a deleted year
+  };
+  SeededRandomForTest random(3);
+  for (const Case& c : cases) {
+    const YearForm form{c.name, c.startsOn, c.endsOn, {{"Année", 1, c.startsOn, c.endsOn, ""}}};
+    EXPECT_EQ(outcome([&] { planSchoolYearCreation(view, kSchool, form, kDirection, random); }),
+              c.created)
+        << "new year " << c.name << " " << c.startsOn;
+    EXPECT_EQ(outcome([&] {
+                planSchoolYearUpdate(view, kSchool, "y-a", c.name, c.startsOn, c.endsOn,
+                                     kDirection);
+              }),
+              c.edited)
+        << "y-a edited to " << c.name << " " << c.startsOn;
+  }
+}
+
 TEST(YearPeriodSaving, SectionIdentityAndChecks) {
   const RecordSet records = RecordSet::from({
       section("gp-form", {{"position", 1}, {"groupKind", "cohort"}}),
