@@ -147,6 +147,26 @@ describe('PostsListPage', () => {
     })
   })
 
+  it('says plainly that a post without a section ticked sees every section', async () => {
+    const { wrapper } = await mountPage()
+    await click(wrapper, 'Modifier', 1)
+    const all = () => wrapper.findAll('label.check').find((label) => label.text() === 'Toutes les sections')!
+    const ticked = () => (all().get('input').element as HTMLInputElement).checked
+    const seen: boolean[] = [ticked()]
+    await all().get('input').setValue(true)
+    seen.push(ticked())
+    await wrapper.get('input[value="g3"]').setValue(true)
+    seen.push(ticked())
+    vi.mocked(postsApi.save).mockResolvedValue('p2')
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    // Sections ticked: unticked; chosen: the sections go; a section ticked again: unticked.
+    expect({ seen, sent: vi.mocked(postsApi.save).mock.calls[0]?.[0].sectionIds }).toEqual({
+      seen: [false, true, false],
+      sent: ['g3'],
+    })
+  })
+
   it.each([
     { answer: true, postRole: '', released: [['p1']], path: '/poste' },
     { answer: true, postRole: 'direction', released: [['p1']], path: '/app/settings/posts' },
