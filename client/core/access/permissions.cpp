@@ -13,7 +13,7 @@ namespace {
 
 struct Labelled {
   std::string_view key;
-  std::string_view label;  // "" when the label comes from the key
+  std::string_view label;
 };
 
 constexpr std::array<Labelled, 43> kCatalog = {{
@@ -56,10 +56,10 @@ constexpr std::array<Labelled, 43> kCatalog = {{
     {"holiday.payments.write", "Enregistrer les paiements"},
     {"holiday.grades.write", "Configurer les matières et saisir les notes"},
     {"holiday.reports.read", "Consulter et imprimer les relevés"},
-    {"attendance.read", ""},
-    {"attendance.write", ""},
-    {"discipline.read", ""},
-    {"discipline.write", ""},
+    {"attendance.read", "Consulter les présences"},
+    {"attendance.write", "Saisir les présences"},
+    {"discipline.read", "Consulter la discipline"},
+    {"discipline.write", "Saisir la discipline"},
 }};
 
 constexpr std::array<std::string_view, kCatalog.size()> catalogKeys() {
@@ -69,7 +69,7 @@ constexpr std::array<std::string_view, kCatalog.size()> catalogKeys() {
 }
 constexpr auto kCatalogKeys = catalogKeys();
 
-constexpr std::array<Labelled, 23> kDomains = {{
+constexpr std::array<Labelled, 27> kDomains = {{
     {"students", "Élèves"},
     {"classes", "Classes"},
     {"enrollments", "Inscriptions"},
@@ -83,16 +83,20 @@ constexpr std::array<Labelled, 23> kDomains = {{
     {"bulletins", "Bulletins"},
     {"finance", "Finances"},
     {"payments", "Paiements"},
+    {"expenses", "Dépenses"},
     {"fees", "Tarifs et frais"},
     {"cash", "Caisse"},
     {"reports", "Rapports"},
     {"exports", "Exports"},
+    {"receipts", "Reçus"},
     {"settings", "Configuration"},
     {"posts", "Postes et rôles"},
     {"backup", "Sauvegardes"},
     {"data", "Données"},
     {"archives", "Archivage"},
     {"holiday", "Cours de vacances"},
+    {"attendance", "Présences"},
+    {"discipline", "Discipline"},
 }};
 
 constexpr std::array<std::string_view, 3> kReserved = {kArchivesExecute, kPostsManage,
@@ -173,6 +177,14 @@ std::string_view permissionDomain(std::string_view key) {
 std::string domainLabel(std::string_view domain) {
   const std::string_view label = ownLabel(kDomains, domain);
   return label.empty() ? labelFromKey(domain) : std::string(label);
+}
+
+bool hasOwnPermissionLabel(std::string_view key) {
+  return !ownLabel(kCatalog, key).empty();
+}
+
+bool hasOwnDomainLabel(std::string_view domain) {
+  return !ownLabel(kDomains, domain).empty();
 }
 
 std::string labelFromKey(std::string_view key) {

@@ -26,6 +26,11 @@ std::string permissionLabel(std::string_view key);
 std::string_view permissionDomain(std::string_view key);
 // The domain's own French label, else the label made from the domain.
 std::string domainLabel(std::string_view domain);
+// Whether the permission, or the domain, has a French label of its own. Every key and domain
+// of the catalog has one; the label made from the key is for keys that come from elsewhere
+// (a role saved by a newer version of the program).
+bool hasOwnPermissionLabel(std::string_view key);
+bool hasOwnDomainLabel(std::string_view domain);
 // The label shown for a key or domain that has none of its own: each run of ".", "_" or
 // "-" becomes one blank, the result is trimmed and its first letter upper-cased with French
 // rules ("attendance.read" → "Attendance read").

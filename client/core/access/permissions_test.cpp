@@ -38,11 +38,14 @@ TEST(PermissionCatalog, KeysInDisplayOrderWithTheirLabelsAndDomains) {
   const Case cases[] = {
       {"students.read", "Consulter les élèves", "students", "Élèves"},
       {"year_transfer.execute", "Exécuter le passage d’année", "year_transfer", "Passage d’année"},
-      {"receipts.download", "Télécharger les reçus en PDF", "receipts", "Receipts"},
+      {"receipts.download", "Télécharger les reçus en PDF", "receipts", "Reçus"},
+      {"expenses.write", "Enregistrer et modifier les dépenses", "expenses", "Dépenses"},
       {"holiday.sessions.manage", "Créer et clôturer les sessions", "holiday", "Cours de vacances"},
       {"archives.execute", "Archiver des éléments", "archives", "Archivage"},
-      {"attendance.read", "Attendance read", "attendance", "Attendance"},
-      {"discipline.write", "Discipline write", "discipline", "Discipline"},
+      {"attendance.read", "Consulter les présences", "attendance", "Présences"},
+      {"attendance.write", "Saisir les présences", "attendance", "Présences"},
+      {"discipline.read", "Consulter la discipline", "discipline", "Discipline"},
+      {"discipline.write", "Saisir la discipline", "discipline", "Discipline"},
       {"not_in.catalog-key", "Not in catalog key", "not_in", "Not in"},
   };
   for (const auto& c : cases) {
@@ -52,6 +55,18 @@ TEST(PermissionCatalog, KeysInDisplayOrderWithTheirLabelsAndDomains) {
   }
   EXPECT_TRUE(isCatalogPermission("holiday.reports.read"));
   EXPECT_FALSE(isCatalogPermission("holiday"));
+
+  // The access matrix is French throughout: no key or domain of the catalog falls back to the
+  // label made from its key ("Attendance read", "Expenses").
+  std::string fallingBack;
+  for (std::string_view key : permissionCatalog()) {
+    if (!hasOwnPermissionLabel(key)) fallingBack += " " + std::string(key);
+    if (!hasOwnDomainLabel(permissionDomain(key))) {
+      fallingBack += " " + std::string(permissionDomain(key)) + "/";
+    }
+  }
+  EXPECT_EQ(fallingBack, "");
+  EXPECT_FALSE(hasOwnPermissionLabel("not_in.catalog-key"));
 }
 
 TEST(PermissionCatalog, LabelFromKeyJoinsRunsOfSeparatorsAndCapitalisesInFrench) {
