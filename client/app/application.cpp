@@ -13,7 +13,12 @@
 #include "sync/retry_timer.h"
 #include "sync/sync_events.h"
 #include "sync/workspace_store.h"
-#include "workstation/workstation.h"
+#include "workstation/device_assignment.h"
+#include "workstation/workstation_account.h"
+#include "workstation/workstation_posts.h"
+#include "workstation/workstation_roles.h"
+#include "workstation/workstation_schools.h"
+#include "workstation/workstation_shared.h"
 
 namespace vantrel {
 
@@ -39,18 +44,28 @@ struct Application::Parts {
               if (onEvent) onEvent("vantrel:data-changed", Json{{"scope", scope}});
             },
     });
-    workstation = std::make_unique<Workstation>(
-        Workstation::Dependencies{session, *store, localValues, clock, random, waiter});
+    workstation = std::make_unique<WorkstationShared>(
+        WorkstationDependencies{session, *store, localValues, clock, random, waiter});
+    deviceAssignment = std::make_unique<DeviceAssignment>(*workstation);
+    account = std::make_unique<WorkstationAccount>(*workstation);
+    posts = std::make_unique<WorkstationPosts>(*workstation, *deviceAssignment);
+    roles = std::make_unique<WorkstationRoles>(*workstation);
+    schools = std::make_unique<WorkstationSchools>(*workstation, *account, *deviceAssignment);
     syncState = std::make_unique<AppSyncState>(*store);
     workContext = std::make_unique<WorkContextStore>(localValues, *store);
   }
 
-  // The store's background thread calls its listeners (the workstation's, the sync state's
-  // and the one above) until the store is gone, and the sync state's listener does not
+  // The store's background thread calls its listeners (the workstation's shared state's, the sync
+  // state's and the one above) until the store is gone, and the sync state's listener does not
   // unregister: the workstation goes first (it unlinks itself), then the store, and only
   // then the sync state. Everything the store uses is declared before it and outlives it.
   ~Parts() {
     workContext.reset();
+    schools.reset();
+    roles.reset();
+    posts.reset();
+    account.reset();
+    deviceAssignment.reset();
     workstation.reset();
     store.reset();
     syncState.reset();
@@ -68,7 +83,12 @@ struct Application::Parts {
   ThreadRetryTimer retryTimer;
   std::unique_ptr<WorkspaceStore> store;
   SleepingPreparationWaiter waiter;
-  std::unique_ptr<Workstation> workstation;
+  std::unique_ptr<WorkstationShared> workstation;
+  std::unique_ptr<DeviceAssignment> deviceAssignment;
+  std::unique_ptr<WorkstationAccount> account;
+  std::unique_ptr<WorkstationPosts> posts;
+  std::unique_ptr<WorkstationRoles> roles;
+  std::unique_ptr<WorkstationSchools> schools;
   std::unique_ptr<AppSyncState> syncState;
   std::unique_ptr<WorkContextStore> workContext;
 };
@@ -84,8 +104,23 @@ AccountSession& Application::session() {
 WorkspaceStore& Application::workspace() {
   return *parts_->store;
 }
-Workstation& Application::workstation() {
+WorkstationShared& Application::workstation() {
   return *parts_->workstation;
+}
+WorkstationAccount& Application::account() {
+  return *parts_->account;
+}
+WorkstationSchools& Application::schools() {
+  return *parts_->schools;
+}
+WorkstationPosts& Application::posts() {
+  return *parts_->posts;
+}
+DeviceAssignment& Application::deviceAssignment() {
+  return *parts_->deviceAssignment;
+}
+WorkstationRoles& Application::roles() {
+  return *parts_->roles;
 }
 AppSyncState& Application::syncState() {
   return *parts_->syncState;

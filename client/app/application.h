@@ -27,7 +27,12 @@ class RandomSource;
 class AppSyncState;
 class WorkContextStore;
 class WorkspaceStore;
-class Workstation;
+class DeviceAssignment;
+class WorkstationAccount;
+class WorkstationPosts;
+class WorkstationRoles;
+class WorkstationSchools;
+class WorkstationShared;
 
 struct ApplicationOptions {
   std::filesystem::path dataFolder;
@@ -49,7 +54,14 @@ class Application {
 
   AccountSession& session();
   WorkspaceStore& workspace();
-  Workstation& workstation();
+  // The workstation's parts (workstation/workstation_shared.h): its shared state, and one part
+  // per concern.
+  WorkstationShared& workstation();
+  WorkstationAccount& account();
+  WorkstationSchools& schools();
+  WorkstationPosts& posts();
+  DeviceAssignment& deviceAssignment();
+  WorkstationRoles& roles();
   AppSyncState& syncState();
   WorkContextStore& workContext();
   const Clock& clock();

@@ -1,8 +1,8 @@
 #pragma once
 // One device of a workstation test on a data folder it is given (kept when the device goes,
 // so that another launch of the program can take it up, unless asked otherwise): its clock,
-// values, service client, session, store and workstation, with a transport that can be cut
-// off from the service and records what was sent. Test executables only.
+// values, service client, session, store and the workstation's parts, with a transport that can be
+// cut off from the service and records what was sent. Test executables only.
 
 #include <atomic>
 #include <filesystem>
@@ -18,7 +18,12 @@
 #include "sync/retry_timer.h"
 #include "sync/workspace_store.h"
 #include "testing/loopback_service.h"
-#include "workstation/workstation.h"
+#include "workstation/device_assignment.h"
+#include "workstation/workstation_account.h"
+#include "workstation/workstation_posts.h"
+#include "workstation/workstation_roles.h"
+#include "workstation/workstation_schools.h"
+#include "workstation/workstation_shared.h"
 
 namespace vantrel {
 
@@ -57,7 +62,12 @@ struct DeviceForTest {
         client(recording, baseUrl),
         session({client, values, processValues, clock, random, {.deviceName = "Vantrel Web"}}),
         store({offline, values, session, clock, random, timer}),
-        workstation({session, store, values, clock, random, waiter}) {}
+        workstation({session, store, values, clock, random, waiter}),
+        deviceAssignment(workstation),
+        account(workstation),
+        posts(workstation, deviceAssignment),
+        roles(workstation),
+        schools(workstation, account, deviceAssignment) {}
   ~DeviceForTest() {
     store.waitForBackgroundSync();
     if (removeFolder) {
@@ -68,14 +78,14 @@ struct DeviceForTest {
 
   // The account's school list item of `schoolId`.
   Json choiceOf(const std::string& schoolId) {
-    for (const Json& choice : workstation.refreshRemoteSchools()) {
+    for (const Json& choice : account.refreshRemoteSchools()) {
       if (choice.value("schoolId", "") == schoolId) return choice;
     }
     throw std::runtime_error("school not listed: " + schoolId);
   }
   // The record of the post with this label (its own, else its role's), or null.
   RecordPtr post(const std::string& label) const {
-    for (const PostSummary& summary : workstation.postSummaries(false)) {
+    for (const PostSummary& summary : posts.postSummaries(false)) {
       if (summary.label == label) return store.record("post_account", summary.id);
     }
     return nullptr;
@@ -110,7 +120,12 @@ struct DeviceForTest {
   NoWaitForTest waiter;
   AccountSession session;
   WorkspaceStore store;
-  Workstation workstation;
+  WorkstationShared workstation;  // the parts' shared state; its state() is what screens show
+  DeviceAssignment deviceAssignment;
+  WorkstationAccount account;
+  WorkstationPosts posts;
+  WorkstationRoles roles;
+  WorkstationSchools schools;
 };
 
 template <typename Call>

@@ -33,7 +33,12 @@
 #include "sync/sync_status_view.h"
 #include "sync/workspace_store.h"
 #include "workstation/school_recovery.h"
-#include "workstation/workstation.h"
+#include "workstation/device_assignment.h"
+#include "workstation/workstation_account.h"
+#include "workstation/workstation_posts.h"
+#include "workstation/workstation_roles.h"
+#include "workstation/workstation_schools.h"
+#include "workstation/workstation_shared.h"
 
 namespace vantrel {
 namespace {
@@ -145,10 +150,10 @@ Json permissionCatalogJson() {
 
 // The school choice listed under `schoolId` (a school entry's identifier), the list reloaded
 // once when it is not there.
-Json schoolChoice(Workstation& workstation, const std::string& schoolId) {
+Json schoolChoice(Application& app, const std::string& schoolId) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1) workstation.refreshRemoteSchools();
-    for (const SchoolEntry& entry : workstation.state().schools) {
+    if (attempt == 1) app.account().refreshRemoteSchools();
+    for (const SchoolEntry& entry : app.workstation().state().schools) {
       if (entry.id == schoolId) return entry.choice;
     }
   }
@@ -196,14 +201,14 @@ GuardState guardState(const WorkstationState& state, bool holidayContext) {
 void addSessionMethods(RpcBinder& binder, Application& app) {
   binder.add("app.state", [&app](const Json&) { return appState(app); });
   binder.add("session.restore", [&app](const Json&) {
-    app.workstation().loadRemoteWeb();
+    app.account().loadRemoteWeb();
     return appState(app);
   });
   binder.add("session.login", [&app](const Json& params) {
     const LoginFormFields form{.email = textParam(params, "identifier"),
                                .password = textParam(params, "password")};
     refuseWith(signInError(form), "invalid_form");
-    app.workstation().loginWeb(form.email, form.password);
+    app.account().loginWeb(form.email, form.password);
     return appState(app);
   });
   binder.add("session.register", [&app](const Json& params) {
@@ -211,13 +216,13 @@ void addSessionMethods(RpcBinder& binder, Application& app) {
                                textParam(params, "email"), textParam(params, "password"),
                                textParam(params, "confirmation")};
     refuseWith(registrationError(form), "invalid_form");
-    app.workstation().registerWeb({form.firstName, form.lastName, form.email, form.password});
+    app.account().registerWeb({form.firstName, form.lastName, form.email, form.password});
     return appState(app);
   });
   binder.add("session.requestPasswordReset", [&app](const Json& params) {
     const std::string email = textParam(params, "email");
     refuseWith(resetRequestError(email), "invalid_form");
-    app.workstation().requestWebPasswordReset(email);
+    app.account().requestWebPasswordReset(email);
     return Json::object();
   });
   binder.add("session.resetPassword", [&app](const Json& params) {
@@ -225,11 +230,11 @@ void addSessionMethods(RpcBinder& binder, Application& app) {
                                    textParam(params, "password"),
                                    textParam(params, "confirmation")};
     refuseWith(passwordResetError(form), "invalid_form");
-    app.workstation().resetWebPassword(form.email, form.code, form.newPassword);
+    app.account().resetWebPassword(form.email, form.code, form.newPassword);
     return Json::object();
   });
   binder.add("session.logout", [&app](const Json&) {
-    app.workstation().logoutWeb();
+    app.account().logoutWeb();
     return appState(app);
   });
 }
@@ -251,25 +256,23 @@ void addAccountMethods(RpcBinder& binder, Application& app) {
 
 void addSchoolMethods(RpcBinder& binder, Application& app) {
   binder.add("schools.refresh", [&app](const Json&) {
-    app.workstation().refreshRemoteSchools();
+    app.account().refreshRemoteSchools();
     return appState(app);
   });
   binder.add("schools.create", [&app](const Json& params) {
-    const std::string schoolId = app.workstation().createSchool(
+    const std::string schoolId = app.schools().createSchool(
         textParam(params, "name"), textParam(params, "city"), textParam(params, "country"));
     return Json{{"schoolId", schoolId}};
   });
   binder.add("schools.open", [&app](const Json& params) {
-    Workstation& workstation = app.workstation();
-    workstation.openRemoteSchool(schoolChoice(workstation, textParam(params, "schoolId")));
+    app.schools().openRemoteSchool(schoolChoice(app, textParam(params, "schoolId")));
     return appState(app);
   });
   // "Récupérer depuis le service", offered when the local database is damaged.
   binder.add("schools.recover", [&app](const Json& params) {
-    Workstation& workstation = app.workstation();
-    const Json choice = schoolChoice(workstation, textParam(params, "schoolId"));
+    const Json choice = schoolChoice(app, textParam(params, "schoolId"));
     const DamagedCopy copy = recoverSchoolFromService(
-        {app.session(), app.workspace(), app.offlineStates(), workstation}, choice);
+        {app.session(), app.workspace(), app.offlineStates(), app.schools()}, choice);
     Json kinds = Json::array();
     for (const UnsentKindCount& kind : copy.kinds()) {
       kinds.push_back({{"kind", kind.kind}, {"count", kind.count}});
@@ -286,10 +289,9 @@ void addSchoolMethods(RpcBinder& binder, Application& app) {
 
 void addPostMethods(RpcBinder& binder, Application& app) {
   binder.add("posts.choices", [&app](const Json&) {
-    const std::vector<PostSummary> posts =
-        orderForPostChoice(app.workstation().refreshPostChoices());
+    const std::vector<PostSummary> posts = orderForPostChoice(app.posts().refreshPostChoices());
     // Only the post whose session was locked here is preselected, and only while it is listed.
-    const std::string locked = app.workstation().preselectedPostId();
+    const std::string locked = app.posts().preselectedPostId();
     const bool listed = std::any_of(posts.begin(), posts.end(),
                                     [&](const PostSummary& post) { return post.id == locked; });
     return Json{{"posts", listOf(posts, encodePostChoice)},
@@ -305,52 +307,52 @@ void addPostMethods(RpcBinder& binder, Application& app) {
     return Json{{"sections", std::move(sections)}};
   });
   binder.add("posts.select", [&app](const Json& params) {
-    app.workstation().selectPostRole(textParam(params, "roleKey"), textParam(params, "postId"),
-                                     textParam(params, "pin", ""));
+    app.posts().selectPostRole(textParam(params, "roleKey"), textParam(params, "postId"),
+                               textParam(params, "pin", ""));
     return appState(app);
   });
   binder.add("posts.clear", [&app](const Json&) {
-    app.workstation().clearPostRole();
+    app.posts().clearPostRole();
     return appState(app);
   });
   binder.add("posts.lock", [&app](const Json&) {
-    app.workstation().lockPostSession();
+    app.posts().lockPostSession();
     return appState(app);
   });
   binder.add("posts.list", [&app](const Json& params) {
     const bool activeOnly = boolParam(params, "activeOnly", false);
-    return Json{{"posts", listOf(app.workstation().postSummaries(activeOnly), encodePost)}};
+    return Json{{"posts", listOf(app.posts().postSummaries(activeOnly), encodePost)}};
   });
   binder.add("posts.save", [&app](const Json& params) {
-    return Json{{"postId", app.workstation().savePost(postForm(params))}};
+    return Json{{"postId", app.posts().savePost(postForm(params))}};
   });
   binder.add("posts.releaseDevices", [&app](const Json& params) {
-    app.workstation().releasePostDeviceAssignments(textParam(params, "postId"));
+    app.deviceAssignment().releasePostDeviceAssignments(textParam(params, "postId"));
     return appState(app);
   });
   binder.add("posts.releaseCurrentDevice", [&app](const Json&) {
-    app.workstation().releaseCurrentDeviceAssignment();
+    app.deviceAssignment().releaseCurrentDeviceAssignment();
     return appState(app);
   });
 }
 
 void addRoleMethods(RpcBinder& binder, Application& app) {
   binder.add("roles.list", [&app](const Json&) {
-    return Json{{"roles", listOf(app.workstation().roles(), encodeRole)}};
+    return Json{{"roles", listOf(app.roles().roles(), encodeRole)}};
   });
   binder.add("roles.matrix", [&app](const Json&) {
     const auto encodeRow = [](const RolePermissionRow& row) { return toJson(row); };
-    return Json{{"rows", listOf(app.workstation().rolePermissionMatrix(), encodeRow)},
+    return Json{{"rows", listOf(app.roles().rolePermissionMatrix(), encodeRow)},
                 {"catalog", permissionCatalogJson()}};
   });
   binder.add("roles.save", [&app](const Json& params) {
-    app.workstation().saveRolePermissions(textParam(params, "roleId"),
-                                          textListParam(params, "permissionKeys"));
+    app.roles().saveRolePermissions(textParam(params, "roleId"),
+                                    textListParam(params, "permissionKeys"));
     return Json::object();
   });
   binder.add("roles.create", [&app](const Json& params) {
-    return Json{{"roleId", app.workstation().createCustomRole(
-                               textParam(params, "label"), textParam(params, "templateRoleId"))}};
+    return Json{{"roleId", app.roles().createCustomRole(textParam(params, "label"),
+                                                        textParam(params, "templateRoleId"))}};
   });
 }
 

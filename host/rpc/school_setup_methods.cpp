@@ -20,7 +20,6 @@
 #include "store/local_values.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
-#include "workstation/workstation.h"
 #include "years/school_years.h"
 #include "years/year_changes.h"
 #include "years/year_forms.h"
@@ -149,6 +148,8 @@ void addOnboardingMethods(RpcBinder& binder, Application& app) {
                                                 textParam(params, "directionPinConfirmation", ""));
     const SchoolFoundingDependencies founding{.session = app.session(),
                                               .workstation = app.workstation(),
+                                              .account = app.account(),
+                                              .schools = app.schools(),
                                               .workspace = app.workspace(),
                                               .persistentValues = app.localValues(),
                                               .clock = app.clock(),

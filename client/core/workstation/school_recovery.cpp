@@ -5,7 +5,7 @@
 #include "store/offline_state_store.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
-#include "workstation/workstation.h"
+#include "workstation/workstation_schools.h"
 
 namespace vantrel {
 
@@ -26,7 +26,7 @@ DamagedCopy recoverSchoolFromService(const SchoolRecoveryParts& parts, const Jso
   parts.workspace.waitForBackgroundSync();
   parts.workspace.closeSchool();
   DamagedCopy copy = parts.offline.setAsideDamaged(parts.session.accountId());
-  parts.workstation.openRemoteSchool(choice);
+  parts.schools.openRemoteSchool(choice);
   return copy;
 }
 

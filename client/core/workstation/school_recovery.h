@@ -11,7 +11,7 @@ namespace vantrel {
 class AccountSession;
 class OfflineStateStore;
 class WorkspaceStore;
-class Workstation;
+class WorkstationSchools;
 
 inline constexpr const char* kRecoveryNeedsConnection =
     "La récupération depuis le service nécessite une connexion. Rien n’a été modifié.";
@@ -20,7 +20,7 @@ struct SchoolRecoveryParts {
   AccountSession& session;
   WorkspaceStore& workspace;
   OfflineStateStore& offline;
-  Workstation& workstation;
+  WorkstationSchools& schools;
 };
 
 // "Récupérer depuis le service" for the school `choice` (an item of the account's school
@@ -32,7 +32,7 @@ struct SchoolRecoveryParts {
 //   3. the open school is closed, and the damaged database set aside with the list of its
 //      unsent changes (OfflineStateStore::setAsideDamaged);
 //   4. the school is opened afresh from the service, as from the school list
-//      (Workstation::openRemoteSchool): the post screen follows.
+//      (WorkstationSchools::openRemoteSchool): the post screen follows.
 // Returns the kept copy and what could be read of its unsent changes. A failure of step 4
 // is raised with the copy already set aside (its list written beside it); opening the
 // school again then starts from the service.

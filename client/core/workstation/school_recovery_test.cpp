@@ -28,11 +28,10 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
   fs::path file;
   {
     DeviceForTest device(service.baseUrl(), folder);
-    Workstation& ws = device.workstation;
-    ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
-    schoolId = ws.createSchool("CS Les Palmiers", "Cotonou", "Bénin");
-    ws.openRemoteSchool(device.choiceOf(schoolId));
-    ws.selectPostRole("direction", device.postId("Direction initiale"), "");
+    device.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
+    schoolId = device.schools.createSchool("CS Les Palmiers", "Cotonou", "Bénin");
+    device.schools.openRemoteSchool(device.choiceOf(schoolId));
+    device.posts.selectPostRole("direction", device.postId("Direction initiale"), "");
     // A thousand classes sent, so that the records table has pages to damage.
     std::vector<RecordChange> classes;
     for (int i = 0; i < 1000; ++i) {
@@ -57,16 +56,15 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
   const std::string damaged = fileBytesForTest(file);
 
   DeviceForTest device(service.baseUrl(), folder);
-  Workstation& ws = device.workstation;
-  ASSERT_TRUE(ws.loadRemoteWeb());
+  ASSERT_TRUE(device.account.loadRemoteWeb());
   const Json choice = device.choiceOf(schoolId);
   try {
-    ws.openRemoteSchool(choice);
+    device.schools.openRemoteSchool(choice);
     FAIL() << "a damaged database must not open";
   } catch (const UserError& error) {
     EXPECT_EQ(error.code(), "storage_corrupt") << error.what();
   }
-  const SchoolRecoveryParts parts{device.session, device.store, device.offline, ws};
+  const SchoolRecoveryParts parts{device.session, device.store, device.offline, device.schools};
 
   // Offline: refused, and nothing moved.
   device.transport.offline = true;
@@ -89,9 +87,9 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
             std::string::npos);
 
   // The school is open again from the service: what was sent is there, the rest is not.
-  EXPECT_EQ(ws.state().activeSchoolId, schoolId);
-  ws.refreshPostChoices();
-  ws.selectPostRole("direction", device.postId("Direction initiale"), "");
+  EXPECT_EQ(device.workstation.state().activeSchoolId, schoolId);
+  device.posts.refreshPostChoices();
+  device.posts.selectPostRole("direction", device.postId("Direction initiale"), "");
   EXPECT_EQ(device.store.records("class").size(), 1000u);
   EXPECT_EQ(device.store.record("subject", "subject-maths"), nullptr);
   EXPECT_EQ(device.store.counters().pending, 0);
@@ -99,8 +97,8 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
   // A database that is sound is never set aside, and the open school stays open.
   EXPECT_EQ(messageOf([&] { recoverSchoolFromService(parts, choice); }),
             "Le fichier de données locales n’est pas endommagé : rien n’a été déplacé.");
-  EXPECT_EQ(ws.state().activeSchoolId, schoolId);
-  EXPECT_EQ(ws.state().postRole, "direction");
+  EXPECT_EQ(device.workstation.state().activeSchoolId, schoolId);
+  EXPECT_EQ(device.workstation.state().postRole, "direction");
   fs::remove_all(folder);
 }
 

@@ -2,8 +2,6 @@
 // the access token, resetting a password by code, founding and opening a school, choosing,
 // locking and reopening posts online and offline, sections, roles and device binding.
 
-#include "workstation/workstation.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "support/user_error.h"
 #include "testing/device_for_test.h"
 #include "workstation/device_binding.h"
+#include "workstation/workstation_posts.h"
 
 namespace vantrel {
 namespace {
@@ -41,17 +40,17 @@ class WorkstationTest : public ::testing::Test {
   // "Direction initiale" post active, protected by kDirectionPin (no other post may be created
   // before).
   std::string foundSchool(Device& device) {
-    device.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+    device.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
     const std::string schoolId =
-        device.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
-    device.workstation.openRemoteSchool(device.choiceOf(schoolId));
+        device.schools.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+    device.schools.openRemoteSchool(device.choiceOf(schoolId));
     const std::string direction = device.postId("Direction initiale");
-    device.workstation.selectPostRole("direction", direction, "");
-    device.workstation.savePost({.id = direction,
-                                 .label = "Direction initiale",
-                                 .holderName = "Aïcha HOUNKPÈ",
-                                 .roleId = "role-direction",
-                                 .pin = kDirectionPin});
+    device.posts.selectPostRole("direction", direction, "");
+    device.posts.savePost({.id = direction,
+                           .label = "Direction initiale",
+                           .holderName = "Aïcha HOUNKPÈ",
+                           .roleId = "role-direction",
+                           .pin = kDirectionPin});
     return schoolId;
   }
 
@@ -84,28 +83,27 @@ class WorkstationTest : public ::testing::Test {
 
 TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
   Device device(service_.baseUrl(), "account");
-  Workstation& ws = device.workstation;
-  ws.registerWeb({"  Aïcha ", " HOUNKPÈ", "  Direction@Ecole.BJ ", kPassword});
-  WorkstationState state = ws.state();
+  device.account.registerWeb({"  Aïcha ", " HOUNKPÈ", "  Direction@Ecole.BJ ", kPassword});
+  WorkstationState state = device.workstation.state();
   EXPECT_TRUE(state.webAuthenticated);
   EXPECT_EQ(state.currentUserName, "HOUNKPÈ Aïcha");
   EXPECT_EQ(state.currentUserInitials, "HA");
 
-  ws.logoutWeb();
-  EXPECT_FALSE(ws.state().webAuthenticated);
-  EXPECT_EQ(messageOf([&] { ws.refreshRemoteSchools(); }),
+  device.account.logoutWeb();
+  EXPECT_FALSE(device.workstation.state().webAuthenticated);
+  EXPECT_EQ(messageOf([&] { device.account.refreshRemoteSchools(); }),
             "Connectez-vous pour accéder à vos établissements.");
 
-  ws.loginWeb(" DIRECTION@ecole.bj ", kPassword);
-  EXPECT_EQ(ws.state().currentUserName, "HOUNKPÈ Aïcha");
+  device.account.loginWeb(" DIRECTION@ecole.bj ", kPassword);
+  EXPECT_EQ(device.workstation.state().currentUserName, "HOUNKPÈ Aïcha");
   EXPECT_TRUE(device.requested("/schools"));
 
   // Within 30 s of the access token's expiry, the next call refreshes it first.
-  ws.refreshRemoteSchools();
+  device.account.refreshRemoteSchools();
   EXPECT_FALSE(device.requested("/auth/refresh"));
   device.recording.clear();
   device.clock.advance(15 * 60 * 1000 - 20 * 1000);
-  ws.refreshRemoteSchools();
+  device.account.refreshRemoteSchools();
   ASSERT_GE(device.recording.requests().size(), 2u);
   EXPECT_NE(device.recording.requests()[0].url.find("/auth/refresh"), std::string::npos);
   EXPECT_NE(device.recording.requests()[1].url.find("/schools"), std::string::npos);
@@ -125,34 +123,35 @@ TEST_F(WorkstationTest, SignUpSignInRefreshAndResetByCode) {
                                                      .email = "direction@ecole.bj",
                                                      .currentPassword = kPassword});
   EXPECT_EQ(changed["firstName"], "Aïcha Bénédicte");
-  EXPECT_EQ(ws.state().currentUserName, "HOUNKPÈ Aïcha Bénédicte");
+  EXPECT_EQ(device.workstation.state().currentUserName, "HOUNKPÈ Aïcha Bénédicte");
 
-  ws.requestWebPasswordReset("direction@ecole.bj");
+  device.account.requestWebPasswordReset("direction@ecole.bj");
   const std::string code = lastResetCode();
   ASSERT_EQ(code.size(), 6u);
   const std::string wrong = code == "000000" ? "000001" : "000000";
-  EXPECT_EQ(
-      messageOf([&] { ws.resetWebPassword("direction@ecole.bj", wrong, "nouveau-mdp-2027"); }),
-      "Code invalide ou expiré. Demandez un nouveau code.");
-  ws.resetWebPassword("direction@ecole.bj", code, "nouveau-mdp-2027");
-  ws.logoutWeb();
-  EXPECT_NE(messageOf([&] { ws.loginWeb("direction@ecole.bj", kPassword); }), "");
-  ws.loginWeb("direction@ecole.bj", "nouveau-mdp-2027");
-  EXPECT_TRUE(ws.state().webAuthenticated);
+  EXPECT_EQ(messageOf([&] {
+              device.account.resetWebPassword("direction@ecole.bj", wrong, "nouveau-mdp-2027");
+            }),
+            "Code invalide ou expiré. Demandez un nouveau code.");
+  device.account.resetWebPassword("direction@ecole.bj", code, "nouveau-mdp-2027");
+  device.account.logoutWeb();
+  EXPECT_NE(messageOf([&] { device.account.loginWeb("direction@ecole.bj", kPassword); }), "");
+  device.account.loginWeb("direction@ecole.bj", "nouveau-mdp-2027");
+  EXPECT_TRUE(device.workstation.state().webAuthenticated);
 }
 
 TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   Device first(service_.baseUrl(), "first");
-  first.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  first.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
   const std::string schoolId =
-      first.workstation.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+      first.schools.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
   EXPECT_EQ(first.workstation.state().activeSchoolId, schoolId);
-  EXPECT_TRUE(first.workstation.postSummaries(false).empty());
+  EXPECT_TRUE(first.posts.postSummaries(false).empty());
 
-  first.workstation.openRemoteSchool(first.choiceOf(schoolId));
-  first.workstation.openRemoteSchool(first.choiceOf(schoolId));
+  first.schools.openRemoteSchool(first.choiceOf(schoolId));
+  first.schools.openRemoteSchool(first.choiceOf(schoolId));
   first.store.waitForBackgroundSync();
-  const std::vector<PostSummary> posts = first.workstation.postSummaries(false);
+  const std::vector<PostSummary> posts = first.posts.postSummaries(false);
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].label, "Direction initiale");
   EXPECT_EQ(posts[0].roleKey, "direction");
@@ -163,115 +162,111 @@ TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   EXPECT_EQ(state.postRoleLabel, "Poste à choisir");
 
   // This service has no older-version schools: its refusal stops the preparation at once.
-  EXPECT_EQ(
-      messageOf([&] {
-        first.workstation.openRemoteSchool({{"legacySchoolId", "v1-42"}, {"state", "legacy"}});
-      }),
-      "Aucune version antérieure n’est à préparer sur ce service : les établissements y "
-      "sont déjà prêts.");
   EXPECT_EQ(messageOf([&] {
-              first.workstation.openRemoteSchool({{"state", "legacy"}});
+              first.schools.openRemoteSchool({{"legacySchoolId", "v1-42"}, {"state", "legacy"}});
+            }),
+            "Aucune version antérieure n’est à préparer sur ce service : les établissements y "
+            "sont déjà prêts.");
+  EXPECT_EQ(messageOf([&] {
+              first.schools.openRemoteSchool({{"state", "legacy"}});
             }),
             "Cette école ne dispose pas d’une source V1.");
 
   // Another device of the account finds that post and creates none.
   Device second(service_.baseUrl(), "second");
-  second.workstation.loginWeb("direction@ecole.bj", kPassword);
-  second.workstation.openRemoteSchool(second.choiceOf(schoolId));
+  second.account.loginWeb("direction@ecole.bj", kPassword);
+  second.schools.openRemoteSchool(second.choiceOf(schoolId));
   EXPECT_TRUE(second.store.awaitingPost());
-  EXPECT_EQ(second.workstation.refreshPostChoices().size(), 1u);
+  EXPECT_EQ(second.posts.refreshPostChoices().size(), 1u);
 }
 
 TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffline) {
   Device device(service_.baseUrl(), "posts");
-  Workstation& ws = device.workstation;
   const std::string schoolId = foundSchool(device);
-  WorkstationState state = ws.state();
+  WorkstationState state = device.workstation.state();
   EXPECT_EQ(state.postRole, "direction");
   EXPECT_EQ(state.postRoleLabel, "Direction initiale");
   EXPECT_EQ(state.postPermissions.size(), permissionCatalog().size());
   EXPECT_EQ(state.deviceAssignmentSchoolId, "");
 
-  const std::string secretariat = ws.savePost(secretariatForm("4821"));
+  const std::string secretariat = device.posts.savePost(secretariatForm("4821"));
   const std::string direction = device.postId("Direction initiale");
-  ws.lockPostSession();  // sends the new post first
+  device.posts.lockPostSession();  // sends the new post first
   EXPECT_EQ(device.store.counters().pending, 0);
   // What came back from the service says that the post has a PIN, not what it hashes to.
   const Json stored = device.data("post_account", secretariat);
   EXPECT_EQ(stored.value("hasPin", false), true) << stored.dump();
   EXPECT_FALSE(stored.contains("pinHash")) << stored.dump();
-  EXPECT_EQ(ws.state().postRole, "");
+  EXPECT_EQ(device.workstation.state().postRole, "");
 
   // The post screen's list comes from the service.
-  const std::vector<PostSummary> choices = orderForPostChoice(ws.refreshPostChoices());
+  const std::vector<PostSummary> choices = orderForPostChoice(device.posts.refreshPostChoices());
   ASSERT_EQ(choices.size(), 2u);
   EXPECT_EQ(choices[1].label, "Secrétariat");
   EXPECT_TRUE(choices[1].hasPin);
 
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("accounting", secretariat, "4821"); }),
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("accounting", secretariat, "4821"); }),
             "Ce poste n’est pas actif ou son rôle est invalide.");
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, "1111"); }),
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("administration", secretariat, "1111"); }),
             "Code d’accès incorrect.");
-  EXPECT_EQ(ws.state().postRole, "");
-  ws.selectPostRole("administration", secretariat, "4821");
-  state = ws.state();
+  EXPECT_EQ(device.workstation.state().postRole, "");
+  device.posts.selectPostRole("administration", secretariat, "4821");
+  state = device.workstation.state();
   EXPECT_EQ(state.postRole, "administration");
   EXPECT_EQ(state.postPermissions, defaultGrants("administration"));
   // A secretariat post binds the device to its school.
   EXPECT_EQ(state.deviceAssignmentSchoolId, schoolId);
   EXPECT_TRUE(state.isDeviceSchoolLocked);
   EXPECT_EQ(messageOf([&] {
-              ws.openRemoteSchool({{"schoolId", "autre"}, {"state", "ready"}});
+              device.schools.openRemoteSchool({{"schoolId", "autre"}, {"state", "ready"}});
             }),
             "Cet appareil est verrouillé sur son école. La Direction doit d’abord le libérer.");
-  EXPECT_EQ(messageOf([&] { ws.savePost(secretariatForm("")); }),
+  EXPECT_EQ(messageOf([&] { device.posts.savePost(secretariatForm("")); }),
             "Cette action nécessite l’autorisation de la Direction.");
 
   // Cut off from the service: only the last post verified online reopens, with its PIN.
   device.transport.offline = true;
-  ws.clearPostRole();
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, "0000"); }),
+  device.posts.clearPostRole();
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("administration", secretariat, "0000"); }),
             "Code d’accès incorrect.");
-  ws.selectPostRole("administration", secretariat, "4821");
-  EXPECT_EQ(ws.state().postRole, "administration");
+  device.posts.selectPostRole("administration", secretariat, "4821");
+  EXPECT_EQ(device.workstation.state().postRole, "administration");
   EXPECT_TRUE(device.store.workspace()->loadedFromSnapshot);
-  ws.clearPostRole();
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", direction, ""); }),
+  device.posts.clearPostRole();
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("direction", direction, ""); }),
             "Connectez-vous pour changer de poste. Seul le dernier poste vérifié peut être "
             "rouvert hors connexion.");
-  EXPECT_EQ(ws.state().postRole, "");
+  EXPECT_EQ(device.workstation.state().postRole, "");
 
   // Back online, the Direction's post frees the device from its school.
   device.transport.offline = false;
   device.store.setOnline(true);
-  ws.selectPostRole("direction", direction, kDirectionPin);
-  EXPECT_EQ(ws.state().deviceAssignmentSchoolId, "");
-  EXPECT_FALSE(ws.state().isDeviceSchoolLocked);
+  device.posts.selectPostRole("direction", direction, kDirectionPin);
+  EXPECT_EQ(device.workstation.state().deviceAssignmentSchoolId, "");
+  EXPECT_FALSE(device.workstation.state().isDeviceSchoolLocked);
 }
 
 TEST_F(WorkstationTest, PendingChangesMustBeSentBeforeAnotherPostOpens) {
   Device device(service_.baseUrl(), "pending");
-  Workstation& ws = device.workstation;
   foundSchool(device);
-  const std::string secretariat = ws.savePost(secretariatForm(""));
+  const std::string secretariat = device.posts.savePost(secretariatForm(""));
   device.store.flushPending();
 
   device.transport.refusePushes = true;
   device.store.upsert("subject", "subject-maths", {{"name", "Mathématiques"}});
-  ws.refreshPostChoices();
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("administration", secretariat, ""); }),
+  device.posts.refreshPostChoices();
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("administration", secretariat, ""); }),
             "Synchronisez les opérations en attente avant de changer de poste.");
-  EXPECT_EQ(ws.state().postRole, "");  // a failed activation leaves no active post
+  EXPECT_EQ(device.workstation.state().postRole, "");  // a failed activation leaves no active post
 
   device.transport.refusePushes = false;
-  ws.selectPostRole("administration", secretariat, "");
-  EXPECT_EQ(ws.state().postRole, "administration");
+  device.posts.selectPostRole("administration", secretariat, "");
+  EXPECT_EQ(device.workstation.state().postRole, "administration");
   EXPECT_EQ(device.store.counters().pending, 0);
 }
 
 TEST_F(WorkstationTest, SectionsGrantsAndPostStatusFollowTheDirectionsChanges) {
   Device office(service_.baseUrl(), "office");
-  Workstation& direction = office.workstation;
   const std::string schoolId = foundSchool(office);
   office.store.mutate({
       {"grading_profile", "gp-A", "upsert", {{"name", "Primaire"}}},
@@ -279,16 +274,15 @@ TEST_F(WorkstationTest, SectionsGrantsAndPostStatusFollowTheDirectionsChanges) {
       {"class", "class-A", "upsert", {{"name", "CM2"}, {"gradingProfileId", "gp-A"}}},
       {"class", "class-B", "upsert", {{"name", "6e"}, {"gradingProfileId", "gp-B"}}},
   });
-  const std::string secretariat = direction.savePost(secretariatForm("", {"gp-A"}));
+  const std::string secretariat = office.posts.savePost(secretariatForm("", {"gp-A"}));
   office.store.flushPending();
 
   Device desk(service_.baseUrl(), "desk");
-  Workstation& ws = desk.workstation;
-  ws.loginWeb("direction@ecole.bj", kPassword);
-  ws.openRemoteSchool(desk.choiceOf(schoolId));  // a post must be chosen first
-  ws.refreshPostChoices();
-  ws.selectPostRole("administration", secretariat, "");
-  EXPECT_EQ(ws.state().postSectionIds, std::vector<std::string>{"gp-A"});
+  desk.account.loginWeb("direction@ecole.bj", kPassword);
+  desk.schools.openRemoteSchool(desk.choiceOf(schoolId));  // a post must be chosen first
+  desk.posts.refreshPostChoices();
+  desk.posts.selectPostRole("administration", secretariat, "");
+  EXPECT_EQ(desk.workstation.state().postSectionIds, std::vector<std::string>{"gp-A"});
   const auto classes = desk.store.records("class");
   ASSERT_EQ(classes.size(), 1u);
   EXPECT_EQ(classes[0]->entityId(), "class-A");
@@ -299,38 +293,38 @@ TEST_F(WorkstationTest, SectionsGrantsAndPostStatusFollowTheDirectionsChanges) {
       "Cette modification sort du périmètre de votre poste.");
 
   // New grants reach the open post with the next sync.
-  direction.saveRolePermissions("role-administration", {"classes.read", "students.read"});
+  office.roles.saveRolePermissions("role-administration", {"classes.read", "students.read"});
   office.store.flushPending();
   desk.store.flushPending();
-  EXPECT_EQ(ws.state().postPermissions,
+  EXPECT_EQ(desk.workstation.state().postPermissions,
             (std::vector<std::string>{"students.read", "classes.read"}));
 
   // A post the Direction locks closes on the device that had it open.
   PostForm locked = secretariatForm("", {"gp-A"});
   locked.id = secretariat;
   locked.status = "locked";
-  direction.savePost(locked);
+  office.posts.savePost(locked);
   office.store.flushPending();
   EXPECT_EQ(messageOf([&] { desk.store.flushPending(); }),
             "Choisissez votre poste de travail pour ouvrir l’établissement.");
-  EXPECT_EQ(ws.state().postRole, "");
+  EXPECT_EQ(desk.workstation.state().postRole, "");
 }
 
 TEST_F(WorkstationTest, RolesAndDeviceReleaseAreTheDirectionsAlone) {
   Device device(service_.baseUrl(), "roles");
-  Workstation& ws = device.workstation;
   const std::string schoolId = foundSchool(device);
 
-  const std::string roleId = ws.createCustomRole("Surveillant général", "role-administration");
-  EXPECT_EQ(messageOf([&] { ws.createCustomRole("surveillant GÉNÉRAL", "role-grades"); }),
+  const std::string roleId =
+      device.roles.createCustomRole("Surveillant général", "role-administration");
+  EXPECT_EQ(messageOf([&] { device.roles.createCustomRole("surveillant GÉNÉRAL", "role-grades"); }),
             "Un rôle porte déjà ce nom.");
-  const auto roles = ws.roles();
+  const auto roles = device.roles.roles();
   ASSERT_EQ(roles.size(), 5u);
   EXPECT_EQ(roles[4].id, roleId);
   EXPECT_EQ(roles[4].permissions, defaultGrants("administration"));
 
   // A post bound to this device (set by hand: no screen binds devices yet).
-  const std::string guard = ws.savePost([&] {
+  const std::string guard = device.posts.savePost([&] {
     PostForm form = secretariatForm("");
     form.label = "Surveillance";
     form.roleId = roleId;
@@ -339,23 +333,23 @@ TEST_F(WorkstationTest, RolesAndDeviceReleaseAreTheDirectionsAlone) {
   Json data = device.data("post_account", guard);
   data["assignedDeviceIds"] = {device.session.deviceId()};
   device.store.upsert("post_account", guard, data);
-  ws.resolveDevicePostAssignment();
-  WorkstationState state = ws.state();
+  device.deviceAssignment.resolveDevicePostAssignment();
+  WorkstationState state = device.workstation.state();
   EXPECT_EQ(state.deviceAssignmentPostId, guard);
   EXPECT_EQ(state.deviceAssignmentSchoolId, schoolId);
   EXPECT_FALSE(state.isDeviceSchoolLocked);  // the Direction's post is active
 
-  ws.releasePostDeviceAssignments(guard);
+  device.deviceAssignment.releasePostDeviceAssignments(guard);
   EXPECT_EQ(device.data("post_account", guard)["assignedDeviceIds"], Json::array());
   EXPECT_TRUE(device.data("post_account", guard).contains("lastDeviceReleaseAt"));
-  state = ws.state();
+  state = device.workstation.state();
   EXPECT_EQ(state.deviceAssignmentSchoolId, "");
   EXPECT_EQ(state.deviceAssignmentPostId, "");
 
   device.store.upsert("post_account", guard, data);
-  ws.releaseCurrentDeviceAssignment();
-  EXPECT_EQ(ws.state().postRole, "");
-  EXPECT_EQ(messageOf([&] { ws.releasePostDeviceAssignments(guard); }),
+  device.deviceAssignment.releaseCurrentDeviceAssignment();
+  EXPECT_EQ(device.workstation.state().postRole, "");
+  EXPECT_EQ(messageOf([&] { device.deviceAssignment.releasePostDeviceAssignments(guard); }),
             "Cette action nécessite l’autorisation de la Direction.");
 }
 

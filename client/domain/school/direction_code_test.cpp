@@ -21,6 +21,8 @@ const std::string kPassword = "motdepasse-sûr";
 std::string foundSchool(DeviceForTest& device, const OnboardingInput& input) {
   return foundSchoolFromOnboarding({.session = device.session,
                                     .workstation = device.workstation,
+                                    .account = device.account,
+                                    .schools = device.schools,
                                     .workspace = device.store,
                                     .persistentValues = device.values,
                                     .clock = device.clock,
@@ -62,8 +64,7 @@ class DirectionCodeTest : public ::testing::Test {
 
 TEST_F(DirectionCodeTest, TheOnboardingFoundsTheDirectionWithItsCode) {
   DeviceForTest device(service_.baseUrl(), folder("onboarding"));
-  Workstation& ws = device.workstation;
-  ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  device.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
   OnboardingInput input{.schoolName = "CS Les Palmiers",
                         .schoolTypes = {"Primaire"},
                         .year = "2026 – 2027",
@@ -86,50 +87,52 @@ TEST_F(DirectionCodeTest, TheOnboardingFoundsTheDirectionWithItsCode) {
     EXPECT_EQ(messageOf([&] { foundSchool(device, input); }), refusal.message)
         << refusal.pin << " / " << refusal.confirmation;
   }
-  EXPECT_TRUE(ws.refreshRemoteSchools().empty()) << "a refused form creates no school";
+  EXPECT_TRUE(device.account.refreshRemoteSchools().empty()) << "a refused form creates no school";
 
   input.directionPin = input.directionPinConfirmation = "2580";
   foundSchool(device, input);
-  const std::vector<PostSummary> posts = ws.refreshPostChoices();
+  const std::vector<PostSummary> posts = device.posts.refreshPostChoices();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].label, "Direction");
   EXPECT_TRUE(posts[0].hasPin);
-  EXPECT_EQ(ws.preselectedPostId(), "") << "nothing is preselected before a lock";
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", posts[0].id, ""); }),
+  EXPECT_EQ(device.posts.preselectedPostId(), "") << "nothing is preselected before a lock";
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("direction", posts[0].id, ""); }),
             "Code d’accès incorrect.");
-  ws.selectPostRole("direction", posts[0].id, "2580");
-  EXPECT_EQ(ws.state().postRole, "direction");
+  device.posts.selectPostRole("direction", posts[0].id, "2580");
+  EXPECT_EQ(device.workstation.state().postRole, "direction");
 }
 
 TEST_F(DirectionCodeTest, NoSecondPostWhileTheDirectionHasNoCode) {
   DeviceForTest device(service_.baseUrl(), folder("posts"));
-  Workstation& ws = device.workstation;
-  ws.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
-  const std::string schoolId = ws.createSchool("EPP Akpakpa", "Cotonou", "Bénin");
-  ws.openRemoteSchool(device.choiceOf(schoolId));  // a school without posts: no code at all
+  device.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", kPassword});
+  const std::string schoolId = device.schools.createSchool("EPP Akpakpa", "Cotonou", "Bénin");
+  device.schools.openRemoteSchool(
+      device.choiceOf(schoolId));  // a school without posts: no code at all
   const std::string directionId = device.postId("Direction initiale");
-  ws.selectPostRole("direction", directionId, "");
+  device.posts.selectPostRole("direction", directionId, "");
 
-  EXPECT_EQ(messageOf([&] { ws.savePost(secretariat("4821")); }), kDirectionCodeFirst);
-  EXPECT_EQ(ws.postSummaries(false).size(), 1u) << "a refused post is not written";
+  EXPECT_EQ(messageOf([&] { device.posts.savePost(secretariat("4821")); }), kDirectionCodeFirst);
+  EXPECT_EQ(device.posts.postSummaries(false).size(), 1u) << "a refused post is not written";
 
-  ws.savePost(direction(directionId, "2580", false));  // alone, it may be saved either way
-  const std::string secretariatId = ws.savePost(secretariat("4821"));
-  EXPECT_EQ(messageOf([&] { ws.savePost(direction(directionId, "", false)); }),
+  device.posts.savePost(
+      direction(directionId, "2580", false));  // alone, it may be saved either way
+  const std::string secretariatId = device.posts.savePost(secretariat("4821"));
+  EXPECT_EQ(messageOf([&] { device.posts.savePost(direction(directionId, "", false)); }),
             kDirectionKeepsCode);
-  ws.savePost(direction(directionId, "", true));  // "Conserver le code actuel"
+  device.posts.savePost(direction(directionId, "", true));  // "Conserver le code actuel"
   PostForm locked = secretariat("");
   locked.id = secretariatId;
   locked.status = "locked";
-  ws.savePost(locked);
+  device.posts.savePost(locked);
 
   // The code reached the service: the Direction's post asks for it there.
   device.store.flushPending();
-  ws.lockPostSession();
-  EXPECT_EQ(ws.preselectedPostId(), directionId) << "the post that was locked, and only it";
-  EXPECT_EQ(messageOf([&] { ws.selectPostRole("direction", directionId, ""); }),
+  device.posts.lockPostSession();
+  EXPECT_EQ(device.posts.preselectedPostId(), directionId)
+      << "the post that was locked, and only it";
+  EXPECT_EQ(messageOf([&] { device.posts.selectPostRole("direction", directionId, ""); }),
             "Code d’accès incorrect.");
-  ws.selectPostRole("direction", directionId, "2580");
+  device.posts.selectPostRole("direction", directionId, "2580");
 }
 
 TEST(DirectionCodeRule, AppliesToNewPostsAndToTheDirectionsOwn) {

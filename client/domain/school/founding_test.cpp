@@ -118,6 +118,8 @@ class SchoolFoundingTest : public ::testing::Test {
   std::string found(DeviceForTest& device, const OnboardingInput& input) {
     return foundSchoolFromOnboarding({.session = device.session,
                                       .workstation = device.workstation,
+                                      .account = device.account,
+                                      .schools = device.schools,
                                       .workspace = device.store,
                                       .persistentValues = device.values,
                                       .clock = device.clock,
@@ -131,7 +133,7 @@ class SchoolFoundingTest : public ::testing::Test {
 
 TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameSchool) {
   DeviceForTest device(service_.baseUrl(), folder_, /*removeFolder=*/true);
-  device.workstation.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
+  device.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
   const std::string accountId = device.session.accountId();
   const std::string unfinished = unfinishedFoundingKey(accountId);
 
@@ -146,7 +148,7 @@ TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameS
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     EXPECT_EQ(messageOf([&] { found(device, kComplete); }), sqlite::kWriteFailed);
-    const Json listed = device.workstation.refreshRemoteSchools();
+    const Json listed = device.account.refreshRemoteSchools();
     ASSERT_EQ(listed.size(), 1u) << listed.dump();
     const std::optional<Json> kept = device.values.getJson(unfinished);
     ASSERT_TRUE(kept);
@@ -156,13 +158,13 @@ TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameS
 
   disk.exec("DROP TRIGGER refuse_changes");
   EXPECT_EQ(found(device, kComplete), created);
-  EXPECT_EQ(device.workstation.refreshRemoteSchools().size(), 1u);
+  EXPECT_EQ(device.account.refreshRemoteSchools().size(), 1u);
   EXPECT_FALSE(device.values.getJson(unfinished)) << "forgotten once the batch is written";
   // The founding batch is the school's: its year and the Direction's post with its code.
   const std::vector<RecordPtr> years = device.store.records("school_year");
   ASSERT_EQ(years.size(), 1u);
   EXPECT_EQ(years[0]->parsedData()["name"], "2026 – 2027");
-  const std::vector<PostSummary> posts = device.workstation.refreshPostChoices();
+  const std::vector<PostSummary> posts = device.posts.refreshPostChoices();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].label, "Direction");
   EXPECT_TRUE(posts[0].hasPin);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "access/roles.h"
 #include "school/founding_checks.h"
 #include "school/onboarding_draft.h"
 #include "support/calendar_date.h"
@@ -37,10 +36,8 @@ std::string unfinishedFoundingKey(const std::string& accountId) {
 
 std::string foundSchoolFromOnboarding(const SchoolFoundingDependencies& dependencies,
                                       const OnboardingInput& input) {
-  Workstation& workstation = dependencies.workstation;
   if (auto refusal = foundingFormError(input)) throw UserError(refusal->message, refusal->code);
-  const WorkstationState before = workstation.state();
-  if (!before.deviceAssignmentSchoolId.empty() && before.postRole != kDirectionRoleKey) {
+  if (dependencies.workstation.state().isDeviceSchoolLocked) {
     throw UserError(
         "Cet appareil est verrouillé sur son école. Libérez d’abord son affectation depuis la "
         "Direction.",
@@ -52,24 +49,25 @@ std::string foundSchoolFromOnboarding(const SchoolFoundingDependencies& dependen
   const Json identity = serviceIdentity(input);
   std::string schoolId = unfinishedSchool(values, unfinishedKey, identity);
   if (schoolId.empty()) {
-    schoolId = workstation.registerSchool(identity["name"], identity["city"], identity["country"]);
+    schoolId = dependencies.schools.registerSchool(identity["name"], identity["city"],
+                                                   identity["country"]);
     Json kept = identity;
     kept["schoolId"] = schoolId;
     values.setJson(unfinishedKey, kept);
   }
-  workstation.openCreatedSchool(schoolId);
+  dependencies.schools.openCreatedSchool(schoolId);
   dependencies.workspace.mutate(planFoundingBatch(
       schoolId, input, utcYear(dependencies.clock.nowMillis()), dependencies.random));
   values.remove(unfinishedKey);
 
-  workstation.refreshRemoteSchools();
-  const WorkstationState current = workstation.state();
+  dependencies.account.refreshRemoteSchools();
+  const WorkstationState current = dependencies.workstation.state();
   const auto entry = std::find_if(current.schools.begin(), current.schools.end(),
                                   [&](const SchoolEntry& school) { return school.id == schoolId; });
   if (entry == current.schools.end()) {
     throw UserError("L’école créée n’apparaît pas encore dans le compte.", "school_not_listed");
   }
-  workstation.openRemoteSchool(entry->choice);
+  dependencies.schools.openRemoteSchool(entry->choice);
   clearOnboardingDraft(values);
   return schoolId;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Founding a school from the onboarding form, from the checks to the school open on its
-// first post screen. The school area does it through the workstation's public operations;
-// the workstation knows nothing of onboarding.
+// first post screen. The school area does it through the workstation's parts; the workstation
+// knows nothing of onboarding.
 
 #include <string>
 
@@ -11,13 +11,17 @@
 #include "support/clock.h"
 #include "support/random.h"
 #include "sync/workspace_store.h"
-#include "workstation/workstation.h"
+#include "workstation/workstation_account.h"
+#include "workstation/workstation_schools.h"
+#include "workstation/workstation_shared.h"
 
 namespace vantrel {
 
 struct SchoolFoundingDependencies {
   AccountSession& session;
-  Workstation& workstation;
+  WorkstationShared& workstation;
+  WorkstationAccount& account;
+  WorkstationSchools& schools;
   WorkspaceStore& workspace;
   // Where the onboarding draft is kept, and the school created at the service while its
   // founding batch is not yet written (see foundSchoolFromOnboarding).
