@@ -16,6 +16,7 @@
 #include "routing/route_guard.h"
 #include "routing/route_table.h"
 #include "rpc/school_setup_methods.h"
+#include "rpc/screen_data_methods.h"
 #include "school/school_context.h"
 #include "screens/action_catalog.h"
 #include "screens/declared_specifications.h"
@@ -478,6 +479,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addRouteMethods(binder, application);
   addShellMethods(binder, application);
   addSchoolSetupMethods(binder, application);
+  addScreenDataMethods(binder, application);
   addSyncMethods(binder, application);
 }
 

@@ -110,21 +110,46 @@ std::string newSectionKey(RandomSource& random) {
 
 }  // namespace
 
+Json blankSchoolForm(const std::string& schoolId) {
+  Json form = Json::object();
+  for (const FormField& field : kSchoolFields) form[field.form] = nullptr;
+  form["id"] = schoolId;
+  form["name"] = "Établissement Vantrel";
+  form["country"] = "Bénin";
+  form["kind"] = "mixed";
+  form["education_sector"] = "mixed";
+  form["version"] = 0;
+  return form;
+}
+
+Json newSectionDraft(const std::string& schoolId, int64_t sectionCount) {
+  Json section{{"id", ""},
+               {"school_id", schoolId},
+               {"profile_key", ""},
+               {"name", "Nouvelle section"},
+               {"sector", "general"},
+               {"type_keys", {"primary"}},
+               {"position", std::max<int64_t>(0, sectionCount) + 1},
+               {"version", 0}};
+  for (const FormField& field : kSectionIdentity) section[field.form] = nullptr;
+  return section;
+}
+
 Json readSchoolSettings(const ReadView& view, const std::string& schoolId) {
   const std::vector<RecordPtr> schools = view.records("school");
   if (schools.empty()) return nullptr;
   const Json data = schools.front()->parsedData();
-  Json form = Json::object();
-  for (const FormField& field : kSchoolFields) form[field.form] = textOrNull(data, field.record);
-  form["id"] = schoolId;
+  Json form = blankSchoolForm(schoolId);
+  for (const FormField& field : kSchoolFields) {
+    Json value = textOrNull(data, field.record);
+    if (!value.is_null()) form[field.form] = std::move(value);
+  }
   if (form["code"].is_null()) form["code"] = textOrNull(data, "schoolCode");
   if (form["logo_path"].is_null()) form["logo_path"] = textOrNull(data, "logo");
-  if (form["name"].is_null()) form["name"] = "Établissement Vantrel";
-  if (form["country"].is_null()) form["country"] = "Bénin";
   const std::string kind = fieldText(data, {"kind"});
   const std::string sector = fieldText(data, {"educationSector"});
-  form["kind"] = kind.empty() ? "mixed" : kind;
-  form["education_sector"] = sector.empty() ? "mixed" : sector;
+  if (!kind.empty()) form["kind"] = kind;
+  if (!sector.empty()) form["education_sector"] = sector;
   form["version"] = schools.front()->version();
   return form;
 }

@@ -4,6 +4,7 @@
 // school's kind and sector from its sections, seeds what a new section needs, and writes
 // everything in one batch.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,17 @@
 
 namespace vantrel {
 
-// The form of the school (snake_case fields, blanks as null, with the defaults), or null when
-// the school has no record yet.
+// The form of a school that has no record yet: every field blank (null) but the defaults, the
+// name "Établissement Vantrel", the country "Bénin", the kind and sector "mixed"; version 0.
+Json blankSchoolForm(const std::string& schoolId);
+
+// What "Ajouter une section" adds after the `sectionCount` sections being edited: "Nouvelle
+// section", general sector, of the primary type, placed last; unsaved (id "", version 0), its
+// heads blank.
+Json newSectionDraft(const std::string& schoolId, int64_t sectionCount);
+
+// The form of the school (snake_case fields, blanks as null, with the defaults of
+// blankSchoolForm), or null when the school has no record yet.
 Json readSchoolSettings(const ReadView& view, const std::string& schoolId);
 
 // The school's sections (non-archived grading profiles), by position.

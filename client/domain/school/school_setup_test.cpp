@@ -124,6 +124,27 @@ TEST(SchoolConfiguration, ReadsTheFormAndTheSections) {
   EXPECT_EQ(sections[0]["sector"], "general");
 }
 
+// The drafts the screen starts from: a school without a record gets the blank form, "Ajouter
+// une section" the new section, placed after those being edited; saved as they are, they make
+// the school's first batch.
+TEST(SchoolConfiguration, TheBlankFormAndANewSectionSaveAsTheyAre) {
+  const Json blank = blankSchoolForm("school-1");
+  EXPECT_EQ(blank["name"], "Établissement Vantrel");
+  EXPECT_EQ(blank["country"], "Bénin");
+  EXPECT_TRUE(blank["motto"].is_null());
+  const Json draft = newSectionDraft("school-1", 2);
+  EXPECT_EQ(draft["position"], 3);
+  EXPECT_EQ(newSectionDraft("school-1", -1)["position"], 1);
+
+  SeededRandomForTest random(5);
+  const std::vector<RecordChange> batch = planSchoolConfiguration(
+      ReadView(RecordSet(), {}), "school-1", blank, {draft}, kDirection, random);
+  ASSERT_GE(batch.size(), 2u);
+  EXPECT_EQ(batch[0].data["name"], "Établissement Vantrel");
+  EXPECT_EQ(batch[0].data["kind"], "primary");  // from its one primary section
+  EXPECT_EQ(batch[1].data["name"], "Nouvelle section");
+}
+
 TEST(SchoolConfiguration, ChecksInOrder) {
   struct Case {
     Json form;

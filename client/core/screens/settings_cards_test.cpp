@@ -1,0 +1,90 @@
+#include "screens/settings_cards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "routing/route_access.h"
+#include "screens/post_abilities.h"
+
+namespace vantrel {
+namespace {
+
+std::vector<std::string> allowedKeys(const std::vector<SettingsCard>& cards) {
+  std::vector<std::string> keys;
+  for (const SettingsCard& card : cards) {
+    if (card.allowed) keys.push_back(card.key);
+  }
+  return keys;
+}
+
+TEST(SettingsCards, AreAllowedAsTheRouteGuardOpensTheirScreens) {
+  struct Case {
+    std::string name;
+    std::string roleKey;
+    std::vector<std::string> permissions;
+    std::vector<std::string> allowed;
+  };
+  const std::vector<Case> cases = {
+      {"the Direction opens everything, whatever its list",
+       "direction",
+       {},
+       {"account", "sync", "school", "posts", "grading", "about"}},
+      {"settings.read without posts.manage",
+       "administration",
+       {"settings.read"},
+       {"account", "sync", "school", "grading", "about"}},
+      {"posts.manage alone: the posts and the synchronisation",
+       "custom:school-1:role-1",
+       {"posts.manage"},
+       {"sync", "posts"}},
+      // The synchronisation screen is open to every post, as the guard has it.
+      {"no settings permission", "accounting", {"finance.read"}, {"sync"}},
+      {"no valid role: nothing", "", {"settings.read", "posts.manage"}, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::vector<SettingsCard> cards = settingsCards(test.roleKey, test.permissions);
+    EXPECT_EQ(allowedKeys(cards), test.allowed);
+    ASSERT_EQ(cards.size(), 6u);  // every card is sent, with its verdict
+    for (const SettingsCard& card : cards) {
+      EXPECT_EQ(card.allowed, canOpenRoute(test.roleKey, card.route, test.permissions)) << card.key;
+    }
+  }
+}
+
+TEST(PostAbilities, FollowThePermissionsBehindEach) {
+  struct Case {
+    std::vector<std::string> permissions;
+    std::vector<std::pair<std::string_view, bool>> abilities;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {{"changeYears", false},
+        {"changeSchoolSettings", false},
+        {"archivePosts", false},
+        {"manageHolidaySessions", false},
+        {"exportLists", false}}},
+      {{"years.write", "settings.write", "archives.execute", "holiday.sessions.manage",
+        "reports.read"},
+       {{"changeYears", true},
+        {"changeSchoolSettings", true},
+        {"archivePosts", true},
+        {"manageHolidaySessions", true},
+        {"exportLists", true}}},
+      // Reading years or settings grants no change; either export permission exports.
+      {{"years.read", "settings.read", "exports.run"},
+       {{"changeYears", false},
+        {"changeSchoolSettings", false},
+        {"archivePosts", false},
+        {"manageHolidaySessions", false},
+        {"exportLists", true}}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(postAbilities(test.permissions), test.abilities);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,154 @@
+// The screen-data methods as the interface speaks to them: requests sent to the real binder over
+// a real application on a fresh data folder, talking to the real service on loopback.
+
+#include "rpc/screen_data_methods.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "application.h"
+#include "rpc/rpc_binder.h"
+#include "rpc/rpc_methods.h"
+#include "testing/loopback_service.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScreenDataMethodsTest : public ::testing::Test {
+ protected:
+  ScreenDataMethodsTest()
+      : folder_(fs::temp_directory_path() /
+                ("vantrel-screen-data-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(folder_);
+    application_ = std::make_unique<Application>(
+        ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
+        [](const std::string&, const Json&) {});
+    registerRpcMethods(binder_, *application_);
+  }
+  ~ScreenDataMethodsTest() override {
+    application_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // The reply's result, or its error for a status other than 200; the status is checked.
+  Json call(const std::string& method, const Json& params, int status = 200) {
+    const RpcReply reply = binder_.call(method, params);
+    EXPECT_EQ(reply.status, status) << method << " " << params.dump() << " → " << reply.body.dump();
+    return status == 200 ? reply.body.value("result", Json()) : reply.body.value("error", Json());
+  }
+
+  // A school opened on this device with no post chosen yet.
+  void openSchool() {
+    call("session.register", {{"firstName", "Aïcha"},
+                              {"lastName", "HOUNKPÈ"},
+                              {"email", "listes@ecole.bj"},
+                              {"password", "motdepasse-sûr"},
+                              {"confirmation", "motdepasse-sûr"}});
+    const Json created = call("schools.create",
+                              {{"name", "EPP Akpakpa"}, {"city", "Cotonou"}, {"country", "Bénin"}});
+    call("schools.open", {{"schoolId", created["schoolId"]}});
+  }
+
+  void chooseDirection() {
+    const Json choices = call("posts.choices", Json::object());
+    call("posts.select",
+         {{"roleKey", "direction"}, {"postId", choices["posts"][0]["id"]}, {"pin", ""}});
+  }
+
+  LoopbackServiceForTest service_;
+  fs::path folder_;
+  std::unique_ptr<Application> application_;
+  RpcBinder binder_;
+};
+
+TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
+  openSchool();
+  // Before a post is chosen, nothing is allowed and no list is read.
+  for (const Json& card : call("screens.settingsCards", Json::object())["cards"]) {
+    EXPECT_FALSE(card["allowed"].get<bool>()) << card.dump();
+  }
+  EXPECT_EQ(call("screens.abilities", Json::object())["abilities"]["changeYears"], false);
+  EXPECT_EQ(call("lists.page", {{"port", "years.list"}}, 422)["code"], "access_denied");
+
+  chooseDirection();
+  const Json cards = call("screens.settingsCards", Json::object())["cards"];
+  ASSERT_EQ(cards.size(), 6u);
+  EXPECT_EQ(cards[1]["key"], "sync");
+  EXPECT_EQ(cards[1]["route"], "/app/status");
+  for (const Json& card : cards) EXPECT_TRUE(card["allowed"].get<bool>()) << card.dump();
+  EXPECT_EQ(call("screens.abilities", Json::object())["abilities"],
+            Json::parse(R"({"changeYears": true, "changeSchoolSettings": true,
+                            "archivePosts": true, "manageHolidaySessions": true,
+                            "exportLists": true})"));
+}
+
+TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {
+  openSchool();
+  chooseDirection();
+  for (int count = 0; count < 3; ++count) {
+    call("years.create", {{"form", call("years.newForm", Json::object())}});
+  }
+
+  const Json first = call("lists.page", {{"port", "years.list"}, {"pageSize", 2}});
+  EXPECT_EQ(first["rows"].size(), 2u);
+  EXPECT_EQ(first["total"], 3);
+  EXPECT_EQ(first["pageCount"], 2);
+  EXPECT_EQ(first["rangeText"], "Affichage de 1 à 2 sur 3");
+  EXPECT_EQ(first["rows"][0]["status_label"], "Brouillon");
+
+  // The screen's page size when none is asked; a page past the end answers the last one.
+  const Json whole = call("lists.page", {{"port", "years.list"}, {"page", 4}});
+  EXPECT_EQ(whole["pageSize"], 20);
+  EXPECT_EQ(whole["page"], 1);
+  EXPECT_EQ(whole["rows"].size(), 3u);
+
+  const std::string second = whole["rows"][1]["name"];
+  const Json found = call("lists.page", {{"port", "years.list"}, {"search", second.substr(0, 4)}});
+  EXPECT_EQ(found["total"], 2);  // "2027 – 2028" and "2026 – 2027" both hold "2027"
+  EXPECT_EQ(call("lists.page",
+                 {{"port", "years.list"}, {"filters", {{"status", "active"}}}})["rangeText"],
+            "Affichage de 0 à 0 sur 0");
+
+  const Json dataset = call("lists.export", {{"port", "years.list"}})["dataset"];
+  EXPECT_EQ(dataset["title"], "Années scolaires");
+  // The school and year the screens work in, as the shell shows them.
+  const Json context = call("school.context", Json::object());
+  EXPECT_EQ(dataset["schoolName"], context["school"]["name"]);
+  EXPECT_EQ(dataset["yearName"], context["year"].is_null() ? Json("") : context["year"]["name"]);
+  EXPECT_EQ(dataset["rows"].size(), 3u);
+  EXPECT_EQ(dataset["rows"][0]["status"], "Brouillon");
+
+  // Refusals: a port no list reads, a list not served yet, filters of the wrong shape.
+  EXPECT_EQ(call("lists.page", {{"port", "years.all"}}, 400)["message"],
+            "Paramètre « port » invalide.");
+  EXPECT_EQ(call("lists.page", {{"port", "classes.list"}}, 422)["code"], "list_unavailable");
+  EXPECT_EQ(
+      call("lists.page", {{"port", "years.list"}, {"filters", {{"status", 1}}}}, 400)["message"],
+      "Paramètre « filters » invalide.");
+}
+
+TEST_F(ScreenDataMethodsTest, WordsTheYearChangesAndDraftsTheSchoolForm) {
+  openSchool();
+  chooseDirection();
+  const Json wording = call("years.statusChanges", Json::object());
+  EXPECT_EQ(wording["changes"][1]["status"], "closed");
+  EXPECT_EQ(wording["changes"][1]["message"],
+            "Toutes les périodes doivent être verrouillées ou clôturées.");
+  EXPECT_EQ(wording["periodStatuses"][0], Json::parse(R"({"value": "draft", "label": "À venir"})"));
+
+  const Json school = call("settings.blankSchool", Json::object())["school"];
+  EXPECT_EQ(school["name"], "Établissement Vantrel");
+  EXPECT_EQ(school["id"], call("app.state", Json::object())["workstation"]["activeSchoolId"]);
+  const Json section = call("settings.newSection", {{"sectionCount", 2}})["section"];
+  EXPECT_EQ(section["name"], "Nouvelle section");
+  EXPECT_EQ(section["position"], 3);
+  EXPECT_EQ(section["school_id"], school["id"]);
+}
+
+}  // namespace
+}  // namespace vantrel
