@@ -112,6 +112,14 @@ PlannedEvaluationType planSaveEvaluationType(const ReadView& view, std::string_v
     throw UserError("Le nom et le code sont obligatoires.",
                     std::string(kInvalidEvaluationTypeCode));
   }
+  // A code kept as it was stays, whatever its length: the built-in types of some sections have
+  // longer codes ("EVALUATION_CONTINUE"), and renaming such a type must not change its code.
+  const RecordPtr stored =
+      trimmed(form.id).empty() ? nullptr : view.record(kEvaluationTypeType, trimmed(form.id));
+  if (characterCount(code) > kEvaluationCodeMaxLength &&
+      !(stored && fieldText(stored->parsedData(), {"code"}) == code)) {
+    throw UserError(std::string(kEvaluationCodeTooLong), std::string(kInvalidEvaluationTypeCode));
+  }
   if (!(std::isfinite(form.weight) && form.weight > 0)) {
     throw UserError("Le coefficient doit être strictement positif.",
                     std::string(kInvalidEvaluationTypeCode));

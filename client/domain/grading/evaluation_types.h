@@ -21,6 +21,10 @@ namespace vantrel {
 inline constexpr std::string_view kEvaluationTypeType = "evaluation_type";
 // The code of the UserError raised for a form the checks refuse.
 inline constexpr std::string_view kInvalidEvaluationTypeCode = "invalid_evaluation_type";
+// The longest code a type may be given, and the refusal of a longer one.
+inline constexpr size_t kEvaluationCodeMaxLength = 12;
+inline constexpr std::string_view kEvaluationCodeTooLong =
+    "Le code d’un type d’évaluation ne doit pas dépasser 12 caractères.";
 
 struct EvaluationTypeRow {
   std::string id;
@@ -68,8 +72,9 @@ struct PlannedEvaluationType {
 // Plans the save of an evaluation type. Raises the guard's UserError without settings.write,
 // or without archives.execute when the status is "archived"; then, with
 // kInvalidEvaluationTypeCode: a trimmed name under 2 characters or a blank code, "Le nom et
-// le code sont obligatoires."; a weight that is not a finite number > 0, "Le coefficient
-// doit être strictement positif.".
+// le code sont obligatoires."; a normalised code longer than kEvaluationCodeMaxLength
+// characters, kEvaluationCodeTooLong — unless it is the code the type already has; a weight
+// that is not a finite number > 0, "Le coefficient doit être strictement positif.".
 //
 // The id is the form's, else a new UUID from `random`. The stored data is kept and
 // overwritten by `id`, `schoolId`, `gradingProfileId` (null when empty), the trimmed name,

@@ -475,7 +475,9 @@ TEST(GradingEvaluationTypes, ListedBySectionWithTheirUseInTheYear) {
 
 TEST(GradingEvaluationTypes, SavingChecksInOrder) {
   SeededRandomForTest random(5);
-  const ReadView view = viewOf({});
+  const ReadView view =
+      viewOf({make("evaluation_type", "et-preset",
+                   {{"name", "Évaluation continue"}, {"code", "EVALUATION_CONTINUE"}})});
   const auto form = [](const char* name, const char* code, double weight, const char* status) {
     EvaluationTypeForm f;
     f.gradingProfileId = "gp-sec";
@@ -483,6 +485,10 @@ TEST(GradingEvaluationTypes, SavingChecksInOrder) {
     f.code = code;
     f.weight = weight;
     f.status = status;
+    return f;
+  };
+  const auto withId = [](EvaluationTypeForm f, const char* id) {
+    f.id = id;
     return f;
   };
   const struct {
@@ -495,6 +501,16 @@ TEST(GradingEvaluationTypes, SavingChecksInOrder) {
       {form("", "", 0, "archived"), kSecretariat, kDirectionAuthorizationMessage.data()},
       {form(" D ", "DEV", 1, "active"), kSecretariat, "Le nom et le code sont obligatoires."},
       {form("Devoir", "   ", 0, "active"), kSecretariat, "Le nom et le code sont obligatoires."},
+      // A code too long is refused, never cut; a long code the type already has stays.
+      {form("Devoir", "DEVOIR_ECRIT_1", 1, "active"), kSecretariat, kEvaluationCodeTooLong.data()},
+      {form("Devoir", "devoir-écrit", 1, "active"), kSecretariat, ""},
+      {form("Devoir", "EVALUATION_CONTINUE", 1, "active"), kSecretariat,
+       kEvaluationCodeTooLong.data()},
+      {withId(form("Évaluation suivie", " evaluation_continue ", 1, "active"), "et-preset"),
+       kSecretariat, ""},
+      {withId(form("Évaluation suivie", "EVALUATION_SUIVIE", 1, "active"), "et-preset"),
+       kSecretariat, kEvaluationCodeTooLong.data()},
+      {form("Devoir", "DEVOIR_ECRIT_1", 0, "active"), kSecretariat, kEvaluationCodeTooLong.data()},
       {form("Devoir", "DEV", 0, "active"), kSecretariat,
        "Le coefficient doit être strictement positif."},
       {form("Devoir", "DEV", -1, "active"), kSecretariat,

@@ -134,6 +134,31 @@ describe('EvaluationSettingsPage', () => {
       sent: { id: 't2', gradingProfileId: '', name: 'Devoir surveillé', code: 'DEVOIR', weight: 1, position: null, status: 'archived' },
       outcome: { open: true, error: 'Opération impossibleCette action nécessite l’autorisation de la Direction.', toast: null, loads: 1 },
     },
+    {
+      name: 'a code too long goes whole to the core, whose refusal shows',
+      open: 'Nouveau type',
+      fill: async (page: VueWrapper) => {
+        await page.get('input[name="name"]').setValue('Devoir écrit')
+        await page.get('input[name="code"]').setValue('DEVOIR_ECRIT_1')
+      },
+      answer: () =>
+        vi.mocked(gradingApi.saveEvaluationType).mockRejectedValue(
+          new CoreError({
+            message: 'Le code d’un type d’évaluation ne doit pas dépasser 12 caractères.',
+            code: 'invalid_evaluation_type',
+            status: 422,
+            details: null,
+          }),
+        ),
+      title: 'Nouveau type d’évaluation',
+      sent: { id: '', gradingProfileId: 's2', name: 'Devoir écrit', code: 'DEVOIR_ECRIT_1', weight: 1, position: 5, status: 'active' },
+      outcome: {
+        open: true,
+        error: 'Opération impossibleLe code d’un type d’évaluation ne doit pas dépasser 12 caractères.',
+        toast: null,
+        loads: 1,
+      },
+    },
   ])('$name', async ({ open, fill, answer, title, sent, outcome }) => {
     wrapper = await mountPage('/app/settings/evaluations?profile=s2')
     await button(wrapper, open).trigger('click')
