@@ -1,7 +1,9 @@
 #pragma once
 // The global search of the shell (Ctrl/Cmd+K). In a holiday session it finds the session's
-// pupils, classes and payments; in a school year it finds nothing in this release. Results
-// are grouped in sections, at most 30 in all, each leading to a screen.
+// pupils, classes and payments first. In every work context it then finds the school's years
+// (for a post holding years.read), its posts (posts.manage) and the school itself by its name
+// (settings.read): the permissions of the screens they lead to. Case and accents do not
+// count. Results are grouped in sections, at most 30 in all, each leading to a screen.
 
 #include <string>
 #include <vector>
@@ -13,8 +15,9 @@
 namespace vantrel {
 
 struct SearchResult {
-  std::string
-      section;  // "Élèves de la session", "Classes de la session", "Paiements de la session"
+  // "Élèves de la session", "Classes de la session", "Paiements de la session", "Années
+  // scolaires", "Postes", "Établissement".
+  std::string section;
   std::string label;
   std::string subtitle;
   std::string to;  // the screen the result opens

@@ -187,6 +187,54 @@ TEST(GlobalSearch, FindsTheSessionsPupilsClassesAndPaymentsWithinThePostsRights)
   EXPECT_TRUE(globalSearch(view, &year, all, "cm2").empty());
 }
 
+// In any work context the search finds the school's years, posts and name, each for the
+// posts that may open its screen; case and accents do not count.
+TEST(GlobalSearch, FindsTheYearsThePostsAndTheSchoolWithinThePostsRights) {
+  const RecordSet records = RecordSet::from({
+      make("school", "school-1", {{"name", "Lycée Béhanzin"}, {"city", "Porto-Novo"}}),
+      make("school_year", "y-1", {{"name", "2026 – 2027"}, {"status", "active"}}),
+      make("school_year", "y-2", {{"name", "2027 – 2028"}}),
+      make("school_year", "y-gone", {{"name", "2027 – 2028 bis"}}, true),
+      make("post_account", "p-dir",
+           {{"label", "Direction Béhanzin"}, {"roleKey", "direction"}, {"status", "active"}}),
+      make("post_account", "p-sec",
+           {{"label", "Accueil"},
+            {"holderName", "Koffi ADJOVI"},
+            {"roleKey", "administration"},
+            {"status", "locked"}}),
+  });
+  const ReadView view(records, {});
+  WorkContextOption year;
+  year.id = "y-1";
+  const std::vector<std::string> all = {"years.read", "posts.manage", "settings.read"};
+  auto found = [&](const std::vector<std::string>& permissions, const std::string& query,
+                   const WorkContextOption& context) {
+    std::string text;
+    for (const SearchResult& r : globalSearch(view, &context, permissions, query)) {
+      text += r.section + " | " + r.label + " | " + r.subtitle + " | " + r.to + "\n";
+    }
+    return text;
+  };
+  EXPECT_EQ(found(all, "2027", year),
+            "Années scolaires | 2026 – 2027 | En cours | /app/administration/years/y-1\n"
+            "Années scolaires | 2027 – 2028 | Brouillon | /app/administration/years/y-2\n");
+  EXPECT_EQ(found(all, "behanzin", year),
+            "Postes | Direction Béhanzin | Direction | /app/settings/posts\n"
+            "Établissement | Lycée Béhanzin | Porto-Novo | /app/settings/school\n");
+  EXPECT_EQ(found(all, "adjovi", year),
+            "Postes | Accueil | Koffi ADJOVI · Secrétariat | /app/settings/posts\n");
+  // Without the screen's permission, nothing of it is found.
+  EXPECT_EQ(found({"settings.read"}, "behanzin", year),
+            "Établissement | Lycée Béhanzin | Porto-Novo | /app/settings/school\n");
+  EXPECT_EQ(found({"students.read"}, "2027", year), "");
+  // A holiday session finds them too, after its own results.
+  WorkContextOption session;
+  session.kind = WorkContextKind::HolidaySession;
+  session.id = "s-1";
+  EXPECT_EQ(found({"years.read"}, "2026", session),
+            "Années scolaires | 2026 – 2027 | En cours | /app/administration/years/y-1\n");
+}
+
 TEST(GlobalSearch, StopsAtThirtyResults) {
   std::vector<RecordPtr> records = {
       make("holiday_session", "s-1", {{"startsOn", "2026-07-01"}}),
