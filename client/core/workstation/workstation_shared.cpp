@@ -11,6 +11,7 @@
 
 #include "access/roles.h"
 #include "support/user_error.h"
+#include "sync/local_copy_summary.h"
 #include "workstation/device_binding.h"
 
 namespace vantrel {
@@ -82,7 +83,10 @@ WorkstationState WorkstationShared::state() const {
     state.postAccountLabel = fields_.postAccountLabel;
     state.deviceAssignmentPostId = fields_.deviceAssignmentPostId;
   }
-  state.schools = schoolEntries(state.schoolChoices, state.activeSchoolId);
+  // The service's list, with the name and counts of the copies this device holds.
+  state.schools = schoolEntries(withLocalCopies(state.schoolChoices, dependencies_.persistentValues,
+                                                dependencies_.session.accountId()),
+                                state.activeSchoolId);
 
   const auto context = dependencies_.session.activePost();
   if (context && !context->postId.empty()) {

@@ -180,6 +180,31 @@ TEST_F(WorkstationTest, FoundingAndOpeningASchoolCreatesItsFirstPostOnce) {
   EXPECT_EQ(second.posts.refreshPostChoices().size(), 1u);
 }
 
+// The service lists a school under the words of its founding; the workstation's entry of a
+// school whose copy is on this device takes the school record's name and city and counts its
+// years, as soon as they change and after signing in again, before the school is opened.
+TEST_F(WorkstationTest, TheSchoolEntryTakesTheNameAndYearsOfTheSchoolRecord) {
+  Device device(service_.baseUrl(), "renamed");
+  const std::string schoolId = foundSchool(device);
+  device.store.upsert("school", schoolId,
+                      {{"name", "Complexe scolaire Les Cocotiers"}, {"city", "Ouidah"}});
+  for (const char* id : {"y-1", "y-2", "y-3"}) device.store.upsert("school_year", id, {});
+  auto entry = [&] {
+    const WorkstationState state = device.workstation.state();
+    if (state.schools.size() != 1)
+      return std::string("schools: ") + std::to_string(state.schools.size());
+    const SchoolEntry& school = state.schools[0];
+    return school.name + " · " + school.city + " · " + std::to_string(school.yearCount) +
+           (school.active ? " · ouverte" : "");
+  };
+  EXPECT_EQ(entry(), "Complexe scolaire Les Cocotiers · Ouidah · 3 · ouverte");
+
+  device.store.waitForBackgroundSync();
+  device.account.logoutWeb();
+  device.account.loginWeb("direction@ecole.bj", kPassword);
+  EXPECT_EQ(entry(), "Complexe scolaire Les Cocotiers · Ouidah · 3");
+}
+
 TEST_F(WorkstationTest, PostsOpenWithTheirPinOnlineAndOnlyTheLastVerifiedOneOffline) {
   Device device(service_.baseUrl(), "posts");
   const std::string schoolId = foundSchool(device);
