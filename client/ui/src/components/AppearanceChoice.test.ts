@@ -12,7 +12,7 @@ describe('AppearanceChoice', () => {
       .filter((label) => (label.get('input').element as HTMLInputElement).checked)
       .map((label) => label.text())
 
-  it('offers the system’s appearance first, checked until the user chooses another', async () => {
+  it('offers the system’s appearance, light and dark, light checked until the user chooses another', async () => {
     applyVisualPreferences()
     const wrapper = mount(AppearanceChoice)
     const offered = [wrapper.get('legend').text(), ...wrapper.findAll('label').map((label) => label.text())]
@@ -26,7 +26,7 @@ describe('AppearanceChoice', () => {
       kept: JSON.parse(window.localStorage.getItem(VISUAL_PREFERENCES_KEY)!),
     }).toEqual({
       offered: ['Apparence', 'Système', 'Clair', 'Sombre'],
-      before: ['Système'],
+      before: ['Clair'],
       after: ['Sombre'],
       theme: 'dark',
       kept: { appearance: 'dark' },
@@ -35,9 +35,9 @@ describe('AppearanceChoice', () => {
   })
 
   it('shows the choice kept on this device', () => {
-    window.localStorage.setItem(VISUAL_PREFERENCES_KEY, '{"appearance":"light"}')
+    window.localStorage.setItem(VISUAL_PREFERENCES_KEY, '{"appearance":"system"}')
     const wrapper = mount(AppearanceChoice)
-    expect(checked(wrapper)).toEqual(['Clair'])
+    expect(checked(wrapper)).toEqual(['Système'])
     wrapper.unmount()
   })
 })
