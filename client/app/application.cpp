@@ -1,10 +1,18 @@
 #include "application.h"
 
+#include "account_facade.h"
 #include "api/api_client.h"
 #include "api/http_transport.h"
+#include "grading_facade.h"
+#include "onboarding_facade.h"
+#include "posts_facade.h"
+#include "routes_facade.h"
+#include "school_settings_facade.h"
+#include "schools_facade.h"
 #include "session/account_session.h"
 #include "session/school_preparation.h"
 #include "shell/work_context_store.h"
+#include "shell_facade.h"
 #include "store/local_values.h"
 #include "store/offline_state_store.h"
 #include "support/clock.h"
@@ -13,14 +21,65 @@
 #include "sync/retry_timer.h"
 #include "sync/sync_events.h"
 #include "sync/workspace_store.h"
+#include "sync_facade.h"
 #include "workstation/device_assignment.h"
 #include "workstation/workstation_account.h"
 #include "workstation/workstation_posts.h"
 #include "workstation/workstation_roles.h"
 #include "workstation/workstation_schools.h"
 #include "workstation/workstation_shared.h"
+#include "years_facade.h"
 
 namespace vantrel {
+namespace {
+
+// The workstation's parts, built on the account session and the workspace store.
+struct WorkstationParts {
+  explicit WorkstationParts(WorkstationDependencies dependencies)
+      : shared(dependencies),
+        deviceAssignment(shared),
+        account(shared),
+        posts(shared, deviceAssignment),
+        roles(shared),
+        schools(shared, account, deviceAssignment) {}
+
+  WorkstationShared shared;
+  DeviceAssignment deviceAssignment;
+  WorkstationAccount account;
+  WorkstationPosts posts;
+  WorkstationRoles roles;
+  WorkstationSchools schools;
+};
+
+// The facades, over the parts.
+struct Facades {
+  Facades(AccountSession& session, WorkspaceStore& store, OfflineStateStore& offline,
+          LocalValues& values, const Clock& clock, RandomSource& random, WorkstationParts& ws,
+          AppSyncState& syncState, WorkContextStore& workContext)
+      : account(session, ws.account),
+        schools({session, store, offline, ws.shared, ws.account, ws.schools}),
+        onboarding({session, store, values, ws.shared, ws.account, ws.schools, clock, random}),
+        schoolSettings(session, store, random),
+        posts({store, ws.posts, ws.deviceAssignment, ws.roles}),
+        years({session, store, workContext, clock, random}),
+        grading({session, store, workContext, random}),
+        sync(store, syncState),
+        shell({session, store, ws.shared, workContext, sync}),
+        routes(ws.shared, workContext) {}
+
+  AccountFacade account;
+  SchoolsFacade schools;
+  OnboardingFacade onboarding;
+  SchoolSettingsFacade schoolSettings;
+  PostsFacade posts;
+  YearsFacade years;
+  GradingFacade grading;
+  SyncFacade sync;
+  ShellFacade shell;
+  RoutesFacade routes;
+};
+
+}  // namespace
 
 struct Application::Parts {
   Parts(ApplicationOptions options, EventSink sink)
@@ -44,28 +103,21 @@ struct Application::Parts {
               if (onEvent) onEvent("vantrel:data-changed", Json{{"scope", scope}});
             },
     });
-    workstation = std::make_unique<WorkstationShared>(
+    workstation = std::make_unique<WorkstationParts>(
         WorkstationDependencies{session, *store, localValues, clock, random, waiter});
-    deviceAssignment = std::make_unique<DeviceAssignment>(*workstation);
-    account = std::make_unique<WorkstationAccount>(*workstation);
-    posts = std::make_unique<WorkstationPosts>(*workstation, *deviceAssignment);
-    roles = std::make_unique<WorkstationRoles>(*workstation);
-    schools = std::make_unique<WorkstationSchools>(*workstation, *account, *deviceAssignment);
     syncState = std::make_unique<AppSyncState>(*store);
     workContext = std::make_unique<WorkContextStore>(localValues, *store);
+    facades = std::make_unique<Facades>(session, *store, offline, localValues, clock, random,
+                                        *workstation, *syncState, *workContext);
   }
 
-  // The store's background thread calls its listeners (the workstation's shared state's, the sync
-  // state's and the one above) until the store is gone, and the sync state's listener does not
-  // unregister: the workstation goes first (it unlinks itself), then the store, and only
-  // then the sync state. Everything the store uses is declared before it and outlives it.
+  // The store's background thread calls its listeners (the workstation's shared state's, the
+  // sync state's and the one above) until the store is gone, and the sync state's listener
+  // does not unregister: the workstation goes first (it unlinks itself), then the store, and
+  // only then the sync state. Everything the store uses is declared before it and outlives it.
   ~Parts() {
+    facades.reset();
     workContext.reset();
-    schools.reset();
-    roles.reset();
-    posts.reset();
-    account.reset();
-    deviceAssignment.reset();
     workstation.reset();
     store.reset();
     syncState.reset();
@@ -83,14 +135,10 @@ struct Application::Parts {
   ThreadRetryTimer retryTimer;
   std::unique_ptr<WorkspaceStore> store;
   SleepingPreparationWaiter waiter;
-  std::unique_ptr<WorkstationShared> workstation;
-  std::unique_ptr<DeviceAssignment> deviceAssignment;
-  std::unique_ptr<WorkstationAccount> account;
-  std::unique_ptr<WorkstationPosts> posts;
-  std::unique_ptr<WorkstationRoles> roles;
-  std::unique_ptr<WorkstationSchools> schools;
+  std::unique_ptr<WorkstationParts> workstation;
   std::unique_ptr<AppSyncState> syncState;
   std::unique_ptr<WorkContextStore> workContext;
+  std::unique_ptr<Facades> facades;
 };
 
 Application::Application(ApplicationOptions options, EventSink onEvent)
@@ -98,29 +146,42 @@ Application::Application(ApplicationOptions options, EventSink onEvent)
 
 Application::~Application() = default;
 
+AccountFacade& Application::account() {
+  return parts_->facades->account;
+}
+SchoolsFacade& Application::schools() {
+  return parts_->facades->schools;
+}
+OnboardingFacade& Application::onboarding() {
+  return parts_->facades->onboarding;
+}
+SchoolSettingsFacade& Application::schoolSettings() {
+  return parts_->facades->schoolSettings;
+}
+PostsFacade& Application::posts() {
+  return parts_->facades->posts;
+}
+YearsFacade& Application::years() {
+  return parts_->facades->years;
+}
+GradingFacade& Application::grading() {
+  return parts_->facades->grading;
+}
+ShellFacade& Application::shell() {
+  return parts_->facades->shell;
+}
+SyncFacade& Application::sync() {
+  return parts_->facades->sync;
+}
+RoutesFacade& Application::routes() {
+  return parts_->facades->routes;
+}
+
 AccountSession& Application::session() {
   return parts_->session;
 }
 WorkspaceStore& Application::workspace() {
   return *parts_->store;
-}
-WorkstationShared& Application::workstation() {
-  return *parts_->workstation;
-}
-WorkstationAccount& Application::account() {
-  return *parts_->account;
-}
-WorkstationSchools& Application::schools() {
-  return *parts_->schools;
-}
-WorkstationPosts& Application::posts() {
-  return *parts_->posts;
-}
-DeviceAssignment& Application::deviceAssignment() {
-  return *parts_->deviceAssignment;
-}
-WorkstationRoles& Application::roles() {
-  return *parts_->roles;
 }
 AppSyncState& Application::syncState() {
   return *parts_->syncState;

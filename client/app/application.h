@@ -1,12 +1,14 @@
 #pragma once
 // The application: everything the core holds for one running program, built once from its
-// data folder and the service's address. The interface reaches it through the RPC methods
-// (host/rpc/), the desktop window and the tests call it directly.
+// data folder and the service's address, and the typed API the interface, the desktop window
+// and the tests use — one facade per area (client/app/<area>_facade.h: plain structs in and
+// out, every rule, message and piece of data below them). The RPC methods (host/rpc/) only
+// decode a request, call a facade and encode its answer.
 //
 // Owns, in this order of construction: the persistent values and the process values, the
 // account's offline state store, the service client (HTTP transport), the account session,
-// the workspace store with its retry timer, the workstation, the app sync state and the
-// work context.
+// the workspace store with its retry timer, the workstation's parts, the app sync state, the
+// work context, then the facades.
 // Notifications of the core are passed to `onEvent` as ("vantrel-sync-state", detail) and
 // ("vantrel:data-changed", {"scope": …}), from the core's threads.
 
@@ -19,20 +21,24 @@
 
 namespace vantrel {
 
+class AccountFacade;
 class AccountSession;
-class LocalValues;
-class Clock;
-class OfflineStateStore;
-class RandomSource;
 class AppSyncState;
+class Clock;
+class GradingFacade;
+class LocalValues;
+class OfflineStateStore;
+class OnboardingFacade;
+class PostsFacade;
+class RandomSource;
+class RoutesFacade;
+class SchoolSettingsFacade;
+class SchoolsFacade;
+class ShellFacade;
+class SyncFacade;
 class WorkContextStore;
 class WorkspaceStore;
-class DeviceAssignment;
-class WorkstationAccount;
-class WorkstationPosts;
-class WorkstationRoles;
-class WorkstationSchools;
-class WorkstationShared;
+class YearsFacade;
 
 struct ApplicationOptions {
   std::filesystem::path dataFolder;
@@ -52,16 +58,21 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // --- the typed API, one facade per area
+  AccountFacade& account();
+  SchoolsFacade& schools();
+  OnboardingFacade& onboarding();
+  SchoolSettingsFacade& schoolSettings();
+  PostsFacade& posts();  // posts and roles
+  YearsFacade& years();
+  GradingFacade& grading();
+  ShellFacade& shell();  // app state, school and work context, search
+  SyncFacade& sync();
+  RoutesFacade& routes();  // routes and screens
+
+  // --- the parts below the facades, for the desktop window and the tests
   AccountSession& session();
   WorkspaceStore& workspace();
-  // The workstation's parts (workstation/workstation_shared.h): its shared state, and one part
-  // per concern.
-  WorkstationShared& workstation();
-  WorkstationAccount& account();
-  WorkstationSchools& schools();
-  WorkstationPosts& posts();
-  DeviceAssignment& deviceAssignment();
-  WorkstationRoles& roles();
   AppSyncState& syncState();
   WorkContextStore& workContext();
   const Clock& clock();

@@ -49,6 +49,10 @@ void RpcBinder::add(const std::string& method, Handler handler) {
   assert(added && "an RPC method is added twice");
 }
 
+void RpcBinder::add(const std::string& method, std::function<Json()> handler) {
+  add(method, Handler([handler = std::move(handler)](const Json&) { return handler(); }));
+}
+
 bool RpcBinder::has(const std::string& method) const {
   return handlers_.count(method) > 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The RPC methods of the local API (the table in host/README.md): each one decodes its
-// parameters with the binder's readers, calls the application's typed API and encodes the
-// result. No rule lives here: every check and every message is the core's.
+// The RPC methods of the local API (the table in host/README.md), one file per area
+// (rpc/area_methods.h): each method decodes its parameters into the struct of its area's
+// protocol header (rpc/<area>_protocol.h), calls the area's facade of the application and
+// encodes the answer. No rule lives here: every check and every message is below.
 
 #include "application.h"
 #include "rpc/rpc_binder.h"

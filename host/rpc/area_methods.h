@@ -1,0 +1,39 @@
+#pragma once
+// The RPC methods of each area, in host/rpc/<area>_methods.cpp: each method decodes its
+// parameters (the binder, with the area's protocol header), calls the area's facade and
+// encodes the answer — nothing else. registerRpcMethods (rpc_methods.h) adds them all.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "rpc/rpc_binder.h"
+
+namespace vantrel {
+
+void addAccountMethods(RpcBinder& binder, Application& app);     // session.*, account.*
+void addSchoolsMethods(RpcBinder& binder, Application& app);     // schools.*
+void addOnboardingMethods(RpcBinder& binder, Application& app);  // onboarding.*
+void addPostsMethods(RpcBinder& binder, Application& app);       // posts.*, roles.*
+void addRoutesMethods(RpcBinder& binder, Application& app);      // routes.*, screens.*
+void addShellMethods(RpcBinder& binder,
+                     Application& app);  // app.state, school.*, context.*, search.*
+void addYearsMethods(RpcBinder& binder, Application& app);           // years.*
+void addGradingMethods(RpcBinder& binder, Application& app);         // grading.*
+void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*
+void addSyncMethods(RpcBinder& binder, Application& app);            // sync.*
+
+// Encoding helpers of the protocols.
+inline Json optionalJson(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+// Each item by its toJson, found beside its type.
+template <typename Item>
+Json listJson(const std::vector<Item>& items) {
+  Json list = Json::array();
+  for (const Item& item : items) list.push_back(toJson(item));
+  return list;
+}
+
+}  // namespace vantrel
