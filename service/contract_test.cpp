@@ -4,8 +4,8 @@
 #include <fstream>
 #include <set>
 
+#include "access/pin_hash.h"
 #include "service_test_fixture.h"
-#include "session/pin_hash.h"
 
 namespace vantrel::service {
 namespace {
@@ -140,6 +140,30 @@ TEST_P(ContractTest, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
         << test.name << ": " << test.reply.body.dump();
   }
   EXPECT_EQ(call("GET", "/schools", "", token).body["schools"].size(), 0u);
+}
+
+TEST_P(ContractTest, TheSchoolListFollowsTheSchoolRecord) {
+  const std::string token = registerAccount("direction@ecole.bj");
+  const std::string school = createSchool(token);
+  const auto listed = [&] {
+    const Json entry = call("GET", "/schools", "", token).body["schools"][0];
+    return entry.value("name", "") + " · " + entry.value("city", "") + " · " +
+           entry.value("country", "");
+  };
+  ASSERT_EQ(push(token, school,
+                 Json::array({upsertOf("m1", "school", school,
+                                       {{"name", "CEG Les Lauriers d’Akpakpa"},
+                                        {"city", "Porto-Novo"},
+                                        {"country", "Bénin"}})}))
+                .status,
+            200);
+  EXPECT_EQ(listed(), "CEG Les Lauriers d’Akpakpa · Porto-Novo · Bénin");
+
+  // A blank or missing field leaves the listed one; another school's record changes nothing.
+  push(token, school,
+       Json::array({upsertOf("m2", "school", school, {{"name", "  "}, {"city", "Ouidah"}}, 1),
+                    upsertOf("m3", "school", "another-school", {{"name", "Autre"}})}));
+  EXPECT_EQ(listed(), "CEG Les Lauriers d’Akpakpa · Ouidah · Bénin");
 }
 
 TEST_P(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {

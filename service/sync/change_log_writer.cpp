@@ -59,6 +59,7 @@ Json ChangeLogWriter::write(const std::string& type, const std::string& id, cons
       "ON CONFLICT (school_id, entity_type, entity_id) DO UPDATE SET version = $4, data = $5, "
       "deleted_at = $6, last_mutation_id = $7, client_updated_at = $8",
       {schoolId_, type, id, version, dataText, deletedAt, orNull(mutationId), updatedAt});
+  if (type == "school" && id == schoolId_ && !deleted) followSchoolRecord(dataText);
   ++cursor_;
   sql_.run(
       "INSERT INTO changes (school_id, cursor, entity_type, entity_id, operation, version, data, "
@@ -74,6 +75,22 @@ Json ChangeLogWriter::write(const std::string& type, const std::string& id, cons
               {"deletedAt", deleted ? Json(updatedAt) : Json(nullptr)},
               {"lastMutationId", mutationId.empty() ? Json(nullptr) : Json(mutationId)},
               {"clientUpdatedAt", updatedAt}};
+}
+
+// The account's school list reads the schools table: a school renamed (or moved) in its
+// settings is listed under its new name and place on every device, not only on those that
+// keep its records. A blank field leaves the listed one as it is.
+void ChangeLogWriter::followSchoolRecord(const std::string& dataText) {
+  const Json data = Json::parse(dataText, nullptr, false);
+  if (!data.is_object()) return;
+  for (const char* field : {"name", "city", "country"}) {
+    const auto value = data.find(field);
+    if (value == data.end() || !value->is_string()) continue;
+    const std::string text = value->get<std::string>();
+    if (text.find_first_not_of(" \t") == std::string::npos) continue;
+    sql_.run(std::string("UPDATE schools SET ") + field + " = $1 WHERE school_id = $2",
+             {text, schoolId_});
+  }
 }
 
 void ChangeLogWriter::finish() {

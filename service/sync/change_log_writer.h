@@ -49,6 +49,8 @@ class ChangeLogWriter {
   void finish();
 
  private:
+  // Keeps the schools table's name, city and country in step with the school's own record.
+  void followSchoolRecord(const std::string& dataText);
   SqlConnection& sql_;
   std::string schoolId_;
   const AccessClaims& author_;
