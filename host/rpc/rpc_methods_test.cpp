@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "api/api_error.h"
-#include "api/test_support.h"
 #include "application.h"
 #include "rpc/rpc_binder.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
+#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace {
