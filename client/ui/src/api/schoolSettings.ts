@@ -77,6 +77,11 @@ export interface SavedSchoolSettings extends SchoolSettings {
 
 export const schoolSettingsApi = {
   read: () => core.call<SchoolSettings>('settings.school'),
+  /** The form of a school that has no record yet, with the school's usual defaults. */
+  blankSchool: async () => (await core.call<{ school: SchoolForm }>('settings.blankSchool')).school,
+  /** What "Ajouter une section" adds after the `sectionCount` sections being edited. */
+  newSection: async (sectionCount: number) =>
+    (await core.call<{ section: SchoolSection }>('settings.newSection', { sectionCount })).section,
   save: (form: SchoolForm, sections: SchoolSection[]) =>
     core.call<SavedSchoolSettings>('settings.saveSchool', { form, sections }),
 }

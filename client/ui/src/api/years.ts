@@ -7,7 +7,7 @@ import { core } from '../core/client'
 /** The statuses a year is moved to: "Activer", "Clôturer", "Rouvrir en brouillon". */
 export type YearStatus = 'draft' | 'active' | 'closed'
 
-/** One card of the years list (`years.list`). */
+/** One card of the years list (a row of the `years.list` port). */
 export interface YearRow {
   id: string
   name: string
@@ -94,9 +94,30 @@ export interface PeriodForm {
   status: string
 }
 
+/** How the screens word moving a year to a status (`years.statusChanges`). */
+export interface StatusChangeTexts {
+  status: YearStatus
+  /** The year page's button. */
+  button: string
+  title: string
+  /** What the change does or requires. */
+  message: string
+  confirmLabel: string
+  busyLabel: string
+  /** The notice once the change is made. */
+  done: string
+  danger: boolean
+}
+
+export interface YearWording {
+  /** Active, closed, draft. */
+  changes: StatusChangeTexts[]
+  /** The statuses the period dialog offers, with their labels. */
+  periodStatuses: { value: string; label: string }[]
+}
+
 export const yearsApi = {
-  /** Latest start first. */
-  list: async () => (await core.call<{ years: YearRow[] }>('years.list')).years,
+  statusChanges: () => core.call<YearWording>('years.statusChanges'),
   /** Refused with "Cette année scolaire n’existe pas dans l’école active." (not_found). */
   workspace: (yearId: string) => core.call<YearWorkspace>('years.workspace', { yearId }),
   newForm: () => core.call<YearForm>('years.newForm'),

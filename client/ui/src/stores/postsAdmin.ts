@@ -5,20 +5,23 @@ import { computed, ref } from 'vue'
 import { postsApi } from '../api/posts'
 import { rolesApi } from '../api/roles'
 import type { PostForm, PostSummary, RoleEntry, SectionChoice } from '../core/types'
+import { useAbilitiesStore } from './abilities'
 import { useAppStore } from './app'
 
 export const usePostsAdminStore = defineStore('postsAdmin', () => {
   const posts = ref<PostSummary[]>([])
   const roles = ref<RoleEntry[]>([])
   const sections = ref<SectionChoice[]>([])
-  /** The post may archive a post (the status offered in the edit dialog). */
-  const mayArchive = computed(() => (useAppStore().workstation?.postPermissions ?? []).includes('archives.execute'))
+  const abilities = useAbilitiesStore()
+  /** The post may archive a post (the status offered in the edit dialog), as the core says. */
+  const mayArchive = computed(() => abilities.allows('archivePosts'))
 
   async function load(): Promise<void> {
     const [nextPosts, nextRoles, nextSections] = await Promise.all([
       postsApi.list(),
       rolesApi.list(),
       postsApi.sections(),
+      abilities.refresh(),
     ])
     posts.value = nextPosts
     roles.value = nextRoles

@@ -1,9 +1,11 @@
-// The settings overview: one card per settings screen the active post may open (each card names
-// the permission it needs), with the figure that sums it up (the account, the network, the
-// school, the number of posts, the version of the interface).
+// The settings overview: the cards of the settings screens the active post may open, as the core
+// lists and allows them (`screens.settingsCards`, by the route guard's rule), each with the
+// figure that sums it up (the account, the network, the school, the number of posts, the period,
+// the version of the interface).
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, shallowRef } from 'vue'
 import { postsApi } from '../api/posts'
+import { type SettingsCardEntry, screensApi } from '../api/screens'
 import { formatCount } from '../format'
 import { CLIENT_VERSION } from '../version'
 import { useAppStore } from './app'
@@ -12,10 +14,10 @@ import { useAppStore } from './app'
 const PRODUCT_NAME = 'Tembra School Vantrel'
 
 export interface SettingsCard {
+  key: SettingsCardEntry['key']
   title: string
   description: string
   path: string
-  permission: string
   icon: string
   /** What the card shows of its screen; empty for nothing. */
   figure: string
@@ -23,11 +25,9 @@ export interface SettingsCard {
 
 export const useSettingsOverviewStore = defineStore('settingsOverview', () => {
   const app = useAppStore()
-  /** Null until counted, and for a post that may not manage the posts. */
+  const entries = shallowRef<SettingsCardEntry[]>([])
+  /** Null until counted, and when the post may not open the posts screen. */
   const postCount = ref<number | null>(null)
-
-  const permissions = computed(() => app.workstation?.postPermissions ?? [])
-  const mayManagePosts = computed(() => permissions.value.includes('posts.manage'))
 
   const postsFigure = computed(() => {
     const count = postCount.value
@@ -35,65 +35,46 @@ export const useSettingsOverviewStore = defineStore('settingsOverview', () => {
     return `${formatCount(count)} ${count > 1 ? 'postes' : 'poste'}`
   })
 
-  const cards = computed<SettingsCard[]>(() => {
-    const catalog: SettingsCard[] = [
-      {
-        title: 'Mon compte',
-        description: 'Prénom, nom, email et mot de passe',
-        path: '/app/settings/account',
-        permission: 'settings.read',
-        icon: 'user',
-        figure: app.workstation?.currentUserName ?? '',
-      },
-      {
-        title: 'Synchronisation',
-        description: 'État en ligne et données en attente',
-        path: '/app/status',
-        permission: 'settings.read',
-        icon: app.online ? 'cloud' : 'cloud-off',
-        figure: app.online ? 'En ligne' : 'Hors connexion',
-      },
-      {
-        title: 'Établissement',
-        description: 'Identité, coordonnées et documents',
-        path: '/app/settings/school',
-        permission: 'settings.read',
-        icon: 'building',
-        figure: app.activeSchool?.name || PRODUCT_NAME,
-      },
-      {
-        title: 'Postes & accès',
-        description: 'Rôles, codes et permissions',
-        path: '/app/settings/posts',
-        permission: 'posts.manage',
-        icon: 'users',
-        figure: postsFigure.value,
-      },
-      {
-        title: 'Notes & périodes',
-        description: 'Barèmes et types d’évaluations',
-        path: '/app/settings/grading',
-        permission: 'settings.read',
-        icon: 'graduation-cap',
-        figure: app.state?.context?.period?.name ?? 'Période',
-      },
-      {
-        title: 'À propos',
-        description: 'Informations et version de l’application',
-        path: '/app/settings/about',
-        permission: 'settings.read',
-        icon: 'info',
-        figure: `Version ${CLIENT_VERSION}`,
-      },
-    ]
-    return catalog.filter((card) => permissions.value.includes(card.permission))
-  })
+  function figureOf(key: SettingsCardEntry['key']): string {
+    switch (key) {
+      case 'account':
+        return app.workstation?.currentUserName ?? ''
+      case 'sync':
+        return app.online ? 'En ligne' : 'Hors connexion'
+      case 'school':
+        return app.activeSchool?.name || PRODUCT_NAME
+      case 'posts':
+        return postsFigure.value
+      case 'grading':
+        return app.state?.context?.period?.name ?? 'Période'
+      case 'about':
+        return `Version ${CLIENT_VERSION}`
+    }
+  }
 
-  /** Reads the application state if not read yet, then counts the posts when the post may manage them. */
+  const cards = computed<SettingsCard[]>(() =>
+    entries.value
+      .filter((entry) => entry.allowed)
+      .map((entry) => ({
+        key: entry.key,
+        title: entry.title,
+        description: entry.description,
+        path: entry.route,
+        // The network card shows the connection as it is.
+        icon: entry.key === 'sync' && !app.online ? 'cloud-off' : entry.icon,
+        figure: figureOf(entry.key),
+      })),
+  )
+
+  /**
+   * Reads the application state if not read yet and the cards, then counts the posts when the
+   * post may open the posts screen.
+   */
   async function load(): Promise<void> {
     postCount.value = null
-    if (!app.state) await app.refresh()
-    if (mayManagePosts.value) postCount.value = (await postsApi.list()).length
+    const [read] = await Promise.all([screensApi.settingsCards(), app.state ? Promise.resolve() : app.refresh()])
+    entries.value = read
+    if (read.some((entry) => entry.key === 'posts' && entry.allowed)) postCount.value = (await postsApi.list()).length
   }
 
   return { cards, load }

@@ -5,18 +5,20 @@ import { defineStore } from 'pinia'
 import { computed, shallowRef } from 'vue'
 import { shellApi } from '../api/shell'
 import type { WorkContextView } from '../core/types'
+import { useAbilitiesStore } from './abilities'
 import { useAppStore } from './app'
 import { useYearsStore } from './years'
 
 export const useWorkContextStore = defineStore('workContext', () => {
   const app = useAppStore()
+  const abilities = useAbilitiesStore()
 
   /** The choices as the core last answered them; null until read. */
   const view = shallowRef<WorkContextView | null>(null)
 
   const years = computed(() => view.value?.options.filter((option) => option.kind === 'school_year') ?? [])
   const sessions = computed(() => view.value?.options.filter((option) => option.kind === 'holiday_session') ?? [])
-  const canManageSessions = computed(() => app.workstation?.postPermissions.includes('holiday.sessions.manage') ?? false)
+  const canManageSessions = computed(() => abilities.allows('manageHolidaySessions'))
 
   /**
    * The year the screens show, when it is not the school's active year and the post may make
@@ -25,13 +27,15 @@ export const useWorkContextStore = defineStore('workContext', () => {
   const inactiveShownYear = computed(() => {
     const year = app.state?.context?.year ?? null
     if (!view.value || !year || app.isHolidayContext) return null
-    if (!(app.workstation?.postPermissions.includes('years.write') ?? false)) return null
+    if (!abilities.allows('changeYears')) return null
     return year.id === view.value.activeYearId ? null : year
   })
 
+  /** The choices, and what the post may do with them. */
   async function load(): Promise<WorkContextView> {
-    view.value = await shellApi.workContext()
-    return view.value
+    const [next] = await Promise.all([shellApi.workContext(), abilities.refresh()])
+    view.value = next
+    return next
   }
 
   /** Makes a year the school's active year; the core also keeps it as the context's year. */

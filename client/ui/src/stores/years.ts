@@ -1,34 +1,48 @@
-// The school years: the years list (YEAR-001) with its search and paging, the page of one year
-// (YEAR-010), and every change a year takes (the new-year form, the year edit, a period, a
-// status). Each screen's declaration and action catalog come from the core with its data; the
-// core checks every form and permission and words every label and refusal.
+// The school years: the years list (YEAR-001) a page at a time, the page of one year (YEAR-010),
+// and every change a year takes (the new-year form, the year edit, a period, a status). Each
+// screen's declaration and action catalog come from the core with its data; the core searches
+// and pages the list, checks every form and permission, says what the post may do, and words
+// every label, status change and refusal.
 import { defineStore } from 'pinia'
-import { computed, ref, watch } from 'vue'
+import { computed, ref, shallowRef } from 'vue'
+import { type ListPage, listsApi } from '../api/lists'
 import { screensApi } from '../api/screens'
-import { type PeriodForm, type YearForm, type YearRow, type YearStatus, type YearWorkspace, yearsApi } from '../api/years'
+import {
+  type PeriodForm,
+  type StatusChangeTexts,
+  type YearForm,
+  type YearRow,
+  type YearStatus,
+  type YearWording,
+  type YearWorkspace,
+  yearsApi,
+} from '../api/years'
 import type { DashboardSpecification, ResourceListSpecification, ScreenAction } from '../components/generic/types'
 import { errorCode, errorMessage } from '../feedback/errors'
+import { useAbilitiesStore } from './abilities'
 import { useAppStore } from './app'
 import { changeFollower } from './following'
 
 const LIST_SCREEN_ID = 'YEAR-001'
+const LIST_PORT = 'years.list'
 const YEAR_SCREEN_ID = 'YEAR-010'
-/** The list's page size when the declaration names none. */
-const DEFAULT_PAGE_SIZE = 20
-
-/** The text a search compares: no accents, no case, no surrounding spaces. */
-const normalized = (text: string) =>
-  text
-    .normalize('NFD')
-    .replace(/\p{Diacritic}/gu, '')
-    .toLocaleLowerCase('fr-FR')
-    .trim()
 
 export const useYearsStore = defineStore('years', () => {
   const app = useAppStore()
+  const abilities = useAbilitiesStore()
 
   /** The post may create, edit, activate, close and reopen years. */
-  const canWrite = computed(() => app.workstation?.postPermissions.includes('years.write') ?? false)
+  const canWrite = computed(() => abilities.allows('changeYears'))
+
+  /** How each status change and the period statuses read; null until read. */
+  const wording = shallowRef<YearWording | null>(null)
+  const readWording = async () => {
+    wording.value ??= await yearsApi.statusChanges()
+  }
+  /** The wording of moving a year to `status`. */
+  const statusChange = (status: YearStatus): StatusChangeTexts | undefined =>
+    wording.value?.changes.find((change) => change.status === status)
+  const periodStatuses = computed(() => wording.value?.periodStatuses ?? [])
 
   // --- the years list
 
@@ -36,50 +50,70 @@ export const useYearsStore = defineStore('years', () => {
   const listActions = ref<ScreenAction[]>([])
   /** Why the list's declaration could not be read; the list is not shown then. */
   const listSetupError = ref('')
-  const rows = ref<YearRow[]>([])
+  /** The page shown, as the core answered it. */
+  const listPage = shallowRef<ListPage<YearRow> | null>(null)
+  const rows = computed(() => listPage.value?.rows ?? [])
   const listState = ref<'loading' | 'ready' | 'error'>('loading')
   /** True while the list is read again with its cards kept in place. */
   const reloading = ref(false)
   const listError = ref('')
-  /** The search on the years' names and the page shown: the core sends every year at once. */
-  const search = ref('')
-  const page = ref(1)
 
-  const matching = computed(() => {
-    const wanted = normalized(search.value)
-    return wanted === '' ? rows.value : rows.value.filter((year) => normalized(year.name).includes(wanted))
+  const searchText = ref('')
+  const pageNumber = ref(1)
+  /** The search on the years' names: a new search reads its first page. */
+  const search = computed({
+    get: () => searchText.value,
+    set: (text: string) => {
+      searchText.value = text
+      pageNumber.value = 1
+      void reloadList()
+    },
   })
-  const pageSize = computed(() => listDeclaration.value?.pagination.pageSize ?? DEFAULT_PAGE_SIZE)
-  const shownRows = computed(() => matching.value.slice((page.value - 1) * pageSize.value, page.value * pageSize.value))
-
-  watch(search, () => {
-    page.value = 1
+  /** The page asked for: the core answers it, or its last page when the list is shorter. */
+  const page = computed({
+    get: () => pageNumber.value,
+    set: (number: number) => {
+      pageNumber.value = number
+      void reloadList()
+    },
   })
 
+  /** Only the answer to the latest question is kept: a slower earlier answer is dropped. */
+  let asked = 0
   async function loadList(): Promise<void> {
+    const question = ++asked
     try {
-      rows.value = await yearsApi.list()
+      const answer = await listsApi.page<YearRow>(LIST_PORT, { search: searchText.value, page: pageNumber.value })
+      if (question !== asked) return
+      listPage.value = answer
+      pageNumber.value = answer.page
       listError.value = ''
       listState.value = 'ready'
-      const pages = Math.max(1, Math.ceil(matching.value.length / pageSize.value))
-      if (page.value > pages) page.value = pages
     } catch (failure) {
+      if (question !== asked) return
       listError.value = errorMessage(failure)
       listState.value = 'error'
+    } finally {
+      if (question === asked) reloading.value = false
     }
   }
 
-  /** Opens the list afresh: its declaration and action catalog, then the years. */
+  /** Opens the list afresh: its declaration, action catalog and wording, then its first page. */
   async function openList(): Promise<void> {
     listDeclaration.value = null
     listSetupError.value = ''
-    rows.value = []
+    listPage.value = null
     listState.value = 'loading'
     listError.value = ''
-    search.value = ''
-    page.value = 1
+    searchText.value = ''
+    pageNumber.value = 1
     try {
-      const [declared, catalog] = await Promise.all([screensApi.specification(LIST_SCREEN_ID), screensApi.actions()])
+      const [declared, catalog] = await Promise.all([
+        screensApi.specification(LIST_SCREEN_ID),
+        screensApi.actions(),
+        abilities.refresh(),
+        readWording(),
+      ])
       if (declared.pattern !== 'resource-list') throw new Error(`${LIST_SCREEN_ID} is not a resource list`)
       listDeclaration.value = declared
       listActions.value = catalog
@@ -90,14 +124,10 @@ export const useYearsStore = defineStore('years', () => {
     await loadList()
   }
 
-  /** Reads the years again while the cards shown stay in place. */
+  /** Reads the page again while the cards shown stay in place. */
   async function reloadList(): Promise<void> {
     reloading.value = true
-    try {
-      await loadList()
-    } finally {
-      reloading.value = false
-    }
+    await loadList()
   }
 
   // --- one year's page
@@ -115,6 +145,8 @@ export const useYearsStore = defineStore('years', () => {
       yearDeclaration.value ? Promise.resolve(yearDeclaration.value) : screensApi.specification(YEAR_SCREEN_ID),
       screensApi.actions(),
       yearsApi.workspace(id),
+      abilities.refresh(),
+      readWording(),
     ])
     if (declared.pattern !== 'dashboard') throw new Error(`${YEAR_SCREEN_ID} is not a dashboard`)
     yearDeclaration.value = declared
@@ -147,6 +179,8 @@ export const useYearsStore = defineStore('years', () => {
 
   return {
     canWrite,
+    statusChange,
+    periodStatuses,
     listDeclaration,
     listActions,
     listSetupError,
@@ -156,8 +190,7 @@ export const useYearsStore = defineStore('years', () => {
     listError,
     search,
     page,
-    matching,
-    shownRows,
+    listPage,
     openList,
     reloadList,
     followList: changeFollower(() => void reloadList()),

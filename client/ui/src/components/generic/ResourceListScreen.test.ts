@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import ResourceListScreen from './ResourceListScreen.vue'
-import type { ActionDefinition, ExportDataset, ResourceListSpecification, ResourceRow, ScreenAction } from './types'
+import type { ActionDefinition, ResourceListSpecification, ResourceRow, ScreenAction } from './types'
 
 // The class list as `screens.specification` sends it.
 const classList: ResourceListSpecification = {
@@ -81,7 +81,7 @@ const rows: ResourceRow[] = [
 type Props = InstanceType<typeof ResourceListScreen>['$props']
 const mountList = (props: Partial<Props> = {}) =>
   mount(ResourceListScreen, {
-    props: { specification: classList, actions: offeredTo(DIRECTION), rows, totalCount: 3, ...props },
+    props: { specification: classList, actions: offeredTo(DIRECTION), rows, rangeText: 'Affichage de 1 à 3 sur 3', ...props },
   })
 
 describe('ResourceListScreen', () => {
@@ -131,9 +131,9 @@ describe('ResourceListScreen', () => {
     expect(byColumn.occupancy.find('.progress__fill').attributes('style')).toContain('width: 84%')
   })
 
-  it('shows the range of the page and moves between pages', async () => {
-    const wrapper = mountList({ totalCount: undefined, countText: '45 classes', page: 3, rows: rows.slice(0, 2) })
-    expect(wrapper.find('.range').text()).toBe('Affichage de 41 à 42 sur 45')
+  it('shows the range the core worded and moves between its pages', async () => {
+    const wrapper = mountList({ rangeText: 'Affichage de 41 à 42 sur 42', pageCount: 3, page: 3, rows: rows.slice(0, 2) })
+    expect(wrapper.find('.range').text()).toBe('Affichage de 41 à 42 sur 42')
     expect(wrapper.find('.pager__page').text()).toBe('Page 3 sur 3')
     expect(wrapper.find('button[aria-label="Page suivante"]').attributes('disabled')).toBeDefined()
     await wrapper.find('button[aria-label="Page précédente"]').trigger('click')
@@ -191,31 +191,21 @@ describe('ResourceListScreen', () => {
     },
   )
 
-  it('exports the list with its context when the post may', async () => {
-    const wrapper = mountList({ permissions: DIRECTION, schoolName: 'Collège Les Palmiers', yearName: '2025-2026', search: ' 6e ', filterValues: { cycle: 'Secondaire' } })
-    await wrapper.find('button[aria-label="Exporter la liste"]').trigger('click')
-    const [[datasets]] = wrapper.emitted('export') as [[ExportDataset[]]]
-    expect(datasets).toHaveLength(1)
-    expect(datasets[0]).toMatchObject({
-      title: 'Classes',
-      subtitle: 'Niveaux, effectifs et capacités des classes.',
-      schoolName: 'Collège Les Palmiers',
-      yearName: '2025-2026',
-      filters: ['Recherche\u00a0: 6e', 'Secondaire'],
-    })
-    expect(datasets[0].columns.map((column) => column.label)).toContain('Professeur principal · détail')
-    expect(datasets[0].rows).toHaveLength(3)
-  })
-
   it.each([
-    { case: 'without reports.read nor exports.run', props: { permissions: ['classes.read'] }, button: 'absent' },
-    { case: 'while loading', props: { permissions: DIRECTION, reloading: true }, button: 'disabled' },
-    { case: 'without rows', props: { permissions: DIRECTION, rows: [] }, button: 'disabled' },
-    { case: 'with rows', props: { permissions: ['exports.run'] }, button: 'enabled' },
-  ] as { case: string; props: Partial<Props>; button: string }[])('export button $case: $button', ({ props, button }) => {
-    const found = mountList(props).find('button[aria-label="Exporter la liste"]')
+    { case: 'when the core does not offer it', props: {}, button: 'absent' },
+    { case: 'while loading', props: { exportOffered: true, reloading: true }, button: 'disabled' },
+    { case: 'without rows', props: { exportOffered: true, rows: [] }, button: 'disabled' },
+    { case: 'with rows', props: { exportOffered: true }, button: 'enabled' },
+  ] as { case: string; props: Partial<Props>; button: string }[])('export button $case: $button', async ({ props, button }) => {
+    const wrapper = mountList(props)
+    const found = wrapper.find('button[aria-label="Exporter la liste"]')
     const state = !found.exists() ? 'absent' : found.attributes('disabled') === undefined ? 'enabled' : 'disabled'
     expect(state).toBe(button)
+    // Pressed, it asks the page's store for the core's dataset.
+    if (state === 'enabled') {
+      await found.trigger('click')
+      expect(wrapper.emitted('export')).toEqual([[]])
+    }
   })
 
   it('draws the card-list variant as one card per row, the page’s own content in its slots', async () => {
@@ -240,7 +230,7 @@ describe('ResourceListScreen', () => {
     expect(wrapper.emitted('action')).toEqual([['class.open', rows[0]]])
 
     const drawn = mount(ResourceListScreen, {
-      props: { specification: cards, actions: [], rows: rows.slice(0, 1), totalCount: 1 },
+      props: { specification: cards, actions: [], rows: rows.slice(0, 1) },
       slots: {
         card: `<template #card="{ row, titleId }"><h2 :id="titleId">Classe {{ row.cells.name }}</h2></template>`,
         'card-actions': `<template #card-actions="{ row }"><button type="button">Agir sur {{ row.id }}</button></template>`,
@@ -255,7 +245,7 @@ describe('ResourceListScreen', () => {
   })
 
   it('tells why an export failed', () => {
-    const notice = mountList({ permissions: DIRECTION, exportError: 'Le disque est plein.' }).find('[role="alert"]')
+    const notice = mountList({ exportOffered: true, exportError: 'Le disque est plein.' }).find('[role="alert"]')
     expect(notice.text()).toBe('Export impossibleLe disque est plein.')
   })
 })

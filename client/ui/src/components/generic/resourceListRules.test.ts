@@ -1,46 +1,17 @@
 import { describe, expect, it } from 'vitest'
 import {
   avatarTone,
-  canExport,
   cellText,
   effectiveFilters,
-  exportDatasets,
   headerSelection,
   listIsUpdating,
   listStateMessage,
-  pageCount,
-  rangeText,
   toggleAll,
-  totalOf,
   type ListStateInput,
 } from './resourceListRules'
-import type { ResourceRow, ScreenFilter, TableColumn } from './types'
+import type { ResourceRow, ScreenFilter } from './types'
 
 const NNBSP = '\u202f'
-
-describe('paging', () => {
-  it.each([
-    { case: 'empty list', count: 0, text: '', page: 1, rows: 0, total: 0, pages: 1, range: 'Affichage de 0 à 0 sur 0' },
-    { case: 'exact pages', count: 40, text: '', page: 2, rows: 20, total: 40, pages: 2, range: 'Affichage de 21 à 40 sur 40' },
-    { case: 'partial last page', count: 45, text: '', page: 3, rows: 5, total: 45, pages: 3, range: 'Affichage de 41 à 45 sur 45' },
-    {
-      case: 'count text with a narrow no-break space',
-      count: null,
-      text: `1${NNBSP}234 élèves`,
-      page: 1,
-      rows: 20,
-      total: 1234,
-      pages: 62,
-      range: `Affichage de 1 à 20 sur 1${NNBSP}234`,
-    },
-    { case: 'count text with a no-break space', count: -1, text: '1\u00a0234 élèves', page: 62, rows: 14, total: 1234, pages: 62, range: `Affichage de 1${NNBSP}221 à 1${NNBSP}234 sur 1${NNBSP}234` },
-    { case: 'a known count wins over the text', count: 0, text: '12 élèves', page: 1, rows: 0, total: 0, pages: 1, range: 'Affichage de 0 à 0 sur 0' },
-    { case: 'count text without digits', count: undefined, text: 'aucun élève', page: 1, rows: 0, total: 0, pages: 1, range: 'Affichage de 0 à 0 sur 0' },
-  ])('$case', ({ count, text, page, rows, total, pages, range }) => {
-    const read = totalOf(count, text)
-    expect({ total: read, pages: pageCount(read, 20), range: rangeText(read, page, 20, rows) }).toEqual({ total, pages, range })
-  })
-})
 
 describe('page selection', () => {
   // The middle row has no identifier: it counts for nothing.
@@ -110,103 +81,6 @@ describe('state texts', () => {
     expect(listStateMessage(reloading)).toBeNull()
     expect(listIsUpdating(reloading)).toBe(true)
     expect(listIsUpdating({ ...base, rowCount: 4 })).toBe(false)
-  })
-})
-
-describe('export', () => {
-  it.each([
-    { permissions: ['reports.read'], offered: true },
-    { permissions: ['exports.run'], offered: true },
-    { permissions: ['classes.read', 'results.read'], offered: false },
-  ])('is offered with $permissions: $offered', ({ permissions, offered }) => {
-    expect(canExport(permissions)).toBe(offered)
-  })
-
-  const columns: TableColumn[] = [
-    { key: 'full_name', label: 'Élève', cell: 'person', align: 'left' },
-    { key: 'class_name', label: 'Classe', cell: 'text', align: 'left' },
-    { key: 'status', label: 'Statut', cell: 'status', align: 'left' },
-    { key: 'fees', label: 'Scolarité', cell: 'money', align: 'right' },
-    { key: 'count', label: 'Notes', cell: 'number', align: 'right' },
-    { key: 'progress', label: 'Progression', cell: 'progress', align: 'right' },
-  ]
-  const filters: ScreenFilter[] = [
-    { key: 'classId', label: 'Classe', kind: 'select', options: [{ label: 'Toutes les classes', value: '' }, { label: '6e A', value: 'c6a' }] },
-    { key: 'status', label: 'Statut', kind: 'select', options: [{ label: 'Tous', value: '' }, { label: 'Inscrit', value: 'enrolled' }] },
-  ]
-  // The meta of the first row makes the person column gain a registration column, the second
-  // row's a detail column for the class; a row without meta leaves those empty.
-  const rows: ResourceRow[] = [
-    {
-      id: 's1',
-      cells: {
-        full_name: { value: 'Awa KONÉ', meta: 'MAT-0012', tone: 'blue' },
-        class_name: '6e A',
-        status: { value: 'Inscrit', tone: 'success' },
-        fees: 125000,
-        count: 4,
-        progress: 75,
-      },
-      exportCells: { matricule: 'MAT-0012', birth: '2013-04-02' },
-    },
-    {
-      id: 's2',
-      cells: { full_name: 'Koffi ADJOVI', class_name: { value: '6e A', meta: 'Salle 3' }, status: 'Inscrit', fees: 0, count: null, progress: 0 },
-    },
-  ]
-  const input = {
-    title: 'Élèves',
-    description: 'Le registre complet des élèves de l’établissement.',
-    schoolName: 'Collège Les Palmiers',
-    yearName: '2025-2026',
-    search: '  Koné ',
-    filters,
-    filterValues: { classId: 'c6a', status: '' },
-    columns,
-    rows,
-  }
-
-  it('builds the list as shown, a column of secondary values after each column that has some', () => {
-    const [list, ...others] = exportDatasets(input)
-    expect(others).toEqual([])
-    expect(list.title).toBe('Élèves')
-    expect(list.subtitle).toBe('Le registre complet des élèves de l’établissement.')
-    expect([list.schoolName, list.yearName]).toEqual(['Collège Les Palmiers', '2025-2026'])
-    expect(list.filters).toEqual(['Recherche\u00a0: Koné', '6e A'])
-    expect(list.columns.map((column) => [column.label, column.type])).toEqual([
-      ['Élève', 'text'],
-      ['Matricule', 'text'],
-      ['Classe', 'text'],
-      ['Classe · détail', 'text'],
-      ['Statut', 'status'],
-      ['Scolarité', 'money'],
-      ['Notes', 'text'],
-      ['Progression', 'number'],
-    ])
-    expect(list.rows.map((row) => list.columns.map((column) => row[column.key]))).toEqual([
-      ['Awa KONÉ', 'MAT-0012', '6e A', null, 'Inscrit', 125000, 4, 75],
-      ['Koffi ADJOVI', null, '6e A', 'Salle 3', 'Inscrit', 0, null, 0],
-    ])
-  })
-
-  it('adds the complete data when the page names its export columns', () => {
-    const exportColumns = [
-      { key: 'matricule', label: 'Matricule', type: 'text' as const },
-      { key: 'birth', label: 'Né le', type: 'text' as const },
-    ]
-    const [, detailed] = exportDatasets({ ...input, search: '', filterValues: {}, exportColumns })
-    expect(detailed).toEqual({
-      title: 'Élèves',
-      subtitle: 'Le registre complet des élèves de l’établissement. · données complètes',
-      schoolName: 'Collège Les Palmiers',
-      yearName: '2025-2026',
-      filters: [],
-      columns: exportColumns,
-      rows: [
-        { matricule: 'MAT-0012', birth: '2013-04-02' },
-        { matricule: null, birth: null },
-      ],
-    })
   })
 })
 

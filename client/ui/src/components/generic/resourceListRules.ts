@@ -1,6 +1,7 @@
-// The rules of the generic resource list, kept apart from its drawing: paging and the range
-// text, the page's row selection, the state texts, the export datasets, the avatar tones, the
-// filters and the display of each kind of cell. Everything here is pure.
+// How the generic resource list draws what the core sends, kept apart from its drawing: the
+// page's row selection, the state texts, the avatar tones, the filters offered and the display
+// of each kind of cell. Searching, paging, the range text and the export datasets are the
+// core's (the list's data port). Everything here is pure.
 import { formatCount } from '../../format'
 import type {
   ActionTone,
@@ -8,15 +9,11 @@ import type {
   CellKind,
   CellScalar,
   CellValue,
-  DatasetColumn,
-  DatasetColumnType,
-  ExportDataset,
   FilterOption,
   ResourceRow,
   ScreenAction,
   ScreenFilter,
   ScreenState,
-  TableColumn,
 } from './types'
 
 // --- cells
@@ -102,44 +99,6 @@ export function cellText(kind: CellKind, cell: CellValue | undefined): string {
     default:
       return String(value)
   }
-}
-
-// --- paging
-
-/**
- * The number of rows the list holds: the total count when it is known (zero or more), else
- * the digits of the count text ("1 234 élèves" → 1234).
- */
-export function totalOf(totalCount: number | null | undefined, countText: string | null | undefined): number {
-  if (typeof totalCount === 'number' && Number.isFinite(totalCount) && totalCount >= 0) {
-    return Math.floor(totalCount)
-  }
-  const digits = (countText ?? '').replace(/\D/g, '')
-  return digits === '' ? 0 : Number(digits)
-}
-
-export function pageCount(total: number, pageSize: number): number {
-  return Math.max(1, Math.ceil(total / Math.max(1, pageSize)))
-}
-
-/** The positions of the first and last rows shown, counted from 1; 0 and 0 for an empty list. */
-export function shownRange(
-  total: number,
-  page: number,
-  pageSize: number,
-  rowsOnPage: number,
-): { first: number; last: number } {
-  const before = (page - 1) * pageSize
-  return {
-    first: total > 0 ? before + 1 : 0,
-    last: Math.min(total, before + rowsOnPage),
-  }
-}
-
-/** "Affichage de 21 à 40 sur 1 234", every number with French grouping. */
-export function rangeText(total: number, page: number, pageSize: number, rowsOnPage: number): string {
-  const { first, last } = shownRange(total, page, pageSize, rowsOnPage)
-  return `Affichage de ${formatCount(first)} à ${formatCount(last)} sur ${formatCount(total)}`
 }
 
 // --- selection
@@ -254,112 +213,8 @@ export function listStateMessage(input: ListStateInput): StateMessage | null {
 
 // --- export
 
-export function canExport(permissions: readonly string[]): boolean {
-  return permissions.includes('reports.read') || permissions.includes('exports.run')
-}
-
 export function exportDisabled(busy: boolean, rowCount: number): boolean {
   return busy || rowCount === 0
-}
-
-export function datasetColumnType(cell: CellKind): DatasetColumnType {
-  switch (cell) {
-    case 'money':
-      return 'money'
-    case 'status':
-      return 'status'
-    case 'progress':
-      return 'number'
-    default:
-      return 'text'
-  }
-}
-
-/** The key of the column that carries a column's secondary values. */
-export function metaColumnKey(key: string): string {
-  return `${key}.meta`
-}
-
-export interface ListDatasetInput {
-  title: string
-  description: string
-  schoolName: string
-  yearName: string
-  search: string
-  /** The filters as shown, with the page's options. */
-  filters: readonly ScreenFilter[]
-  filterValues: Readonly<Record<string, string>>
-  columns: readonly TableColumn[]
-  rows: readonly ResourceRow[]
-  /** The page's own columns for a complete export, read from each row's export cells. */
-  exportColumns?: readonly DatasetColumn[]
-}
-
-/** "Recherche\u00a0: …" first when there is a search, then the label of each chosen filter option. */
-export function datasetFilters(
-  search: string,
-  filters: readonly ScreenFilter[],
-  filterValues: Readonly<Record<string, string>>,
-): string[] {
-  const texts: string[] = []
-  if (search.trim() !== '') texts.push(`Recherche\u00a0: ${search.trim()}`)
-  for (const filter of filters) {
-    const value = filterValues[filter.key] ?? ''
-    if (value === '') continue
-    texts.push(filter.options.find((option) => option.value === value)?.label ?? value)
-  }
-  return texts
-}
-
-/**
- * The datasets of an export: the list as shown (a column whose cells carry a secondary value is
- * followed by a column of those values) and, when the page names its own export columns, the
- * complete data.
- */
-export function exportDatasets(input: ListDatasetInput): ExportDataset[] {
-  const common = {
-    title: input.title,
-    schoolName: input.schoolName,
-    yearName: input.yearName,
-    filters: datasetFilters(input.search, input.filters, input.filterValues),
-  }
-  const columns: DatasetColumn[] = []
-  const withMeta = new Set<string>()
-  for (const column of input.columns) {
-    columns.push({ key: column.key, label: column.label, type: datasetColumnType(column.cell) })
-    const hasMeta = input.rows.some((row) => !isBlank(cellData(row.cells[column.key]).meta ?? null))
-    if (hasMeta) {
-      withMeta.add(column.key)
-      columns.push({
-        key: metaColumnKey(column.key),
-        label: column.cell === 'person' ? 'Matricule' : `${column.label} · détail`,
-        type: 'text',
-      })
-    }
-  }
-  const rows = input.rows.map((row) => {
-    const values: Record<string, CellScalar> = {}
-    for (const column of input.columns) {
-      const cell = cellData(row.cells[column.key])
-      values[column.key] = cell.value
-      if (withMeta.has(column.key)) values[metaColumnKey(column.key)] = cell.meta ?? null
-    }
-    return values
-  })
-  const datasets: ExportDataset[] = [{ ...common, subtitle: input.description, columns, rows }]
-
-  if (input.exportColumns && input.exportColumns.length > 0) {
-    const detailed = input.exportColumns.map((column) => ({ ...column }))
-    datasets.push({
-      ...common,
-      subtitle: `${input.description} · données complètes`,
-      columns: detailed,
-      rows: input.rows.map((row) =>
-        Object.fromEntries(detailed.map((column) => [column.key, row.exportCells?.[column.key] ?? null])),
-      ),
-    })
-  }
-  return datasets
 }
 
 // --- tones

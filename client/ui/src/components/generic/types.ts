@@ -1,6 +1,6 @@
 // The screen declarations and action definitions as the core sends them (`screens.specification`
 // and `screens.actions`), field for field, and the data the generic screens draw: the rows of a
-// resource list, the identity of a record, the datasets of an export.
+// resource list, the identity of a record, the dataset of an export (built by the core).
 
 export type ScreenShell = 'workspace' | 'record'
 export type ScreenPattern = 'resource-list' | 'record-tabs' | 'workflow' | 'dashboard'
@@ -169,8 +169,6 @@ export interface ResourceRow {
   id: string | null
   /** Keyed by column key. */
   cells: Record<string, CellValue>
-  /** Values of the page's own export columns, keyed by their keys. */
-  exportCells?: Record<string, CellScalar>
 }
 
 // --- record with tabs

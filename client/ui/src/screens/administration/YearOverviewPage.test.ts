@@ -5,7 +5,7 @@ import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
 import { screensApi } from '../../api/screens'
-import { yearsApi, type YearPeriod, type YearRecord, type YearWorkspace } from '../../api/years'
+import { yearsApi, type YearPeriod, type YearRecord, type YearWording, type YearWorkspace } from '../../api/years'
 import type { DashboardSpecification } from '../../components/generic/types'
 import { CoreError } from '../../core/client'
 import type { AppState } from '../../core/types'
@@ -14,9 +14,9 @@ import { useAppStore } from '../../stores/app'
 import YearOverviewPage from './YearOverviewPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
-vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
 vi.mock('../../api/years', () => ({
-  yearsApi: { workspace: vi.fn(), update: vi.fn(), savePeriod: vi.fn(), setStatus: vi.fn() },
+  yearsApi: { workspace: vi.fn(), update: vi.fn(), savePeriod: vi.fn(), setStatus: vi.fn(), statusChanges: vi.fn() },
 }))
 
 // YEAR-010 as the core declares it.
@@ -78,18 +78,34 @@ const workspace = (fields: Partial<YearRecord> = {}, periods?: YearPeriod[]): Ye
   ],
 })
 
-const WRITER = ['years.read', 'years.write']
+// How the core words the status changes and the period statuses.
+const wording: YearWording = {
+  changes: [
+    { status: 'active', button: 'Activer', title: 'Activer cette année\u00a0?', message: 'Aucune autre année ne doit être active. La première période sera ouverte si nécessaire.', confirmLabel: 'Activer', busyLabel: 'Activation…', done: 'Année active modifiée', danger: false },
+    { status: 'closed', button: 'Clôturer', title: 'Clôturer cette année\u00a0?', message: 'Toutes les périodes doivent être verrouillées ou clôturées.', confirmLabel: 'Clôturer', busyLabel: 'Clôture…', done: 'Année clôturée', danger: true },
+    { status: 'draft', button: 'Rouvrir en brouillon', title: 'Rouvrir cette année\u00a0?', message: 'L’année reviendra en brouillon.', confirmLabel: 'Rouvrir', busyLabel: 'Réouverture…', done: 'Année rouverte en brouillon', danger: false },
+  ],
+  periodStatuses: [
+    { value: 'draft', label: 'À venir' },
+    { value: 'open', label: 'En cours' },
+    { value: 'locked', label: 'Verrouillée' },
+    { value: 'closed', label: 'Clôturée' },
+  ],
+}
 const refusal = (message: string, code = 'invalid_year') => new CoreError({ message, code, status: 422, details: null })
 const toasts = () => feedback.toasts.map((toast) => `${toast.title}${toast.message ? ` | ${toast.message}` : ''}`)
 
-async function mountPage(options: { permissions?: string[]; page?: YearWorkspace | Error } = {}) {
-  const permissions = options.permissions ?? WRITER
-  const state = { workstation: { postPermissions: permissions }, sync: {}, workContext: null } as unknown as AppState
+/** The page for a post the core lets change the years (`writer`, by default) or not. */
+async function mountPage(options: { writer?: boolean; page?: YearWorkspace | Error } = {}) {
+  const writer = options.writer ?? true
+  const state = { workstation: {}, sync: {}, workContext: null } as unknown as AppState
   vi.mocked(appApi.state).mockResolvedValue(state)
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue([
-    { actionId: 'year.period.create', label: 'Ajouter une période', ariaLabel: 'Ajouter une période scolaire', icon: 'plus', tone: 'secondary', effect: 'modal', permissions: ['years.write'], offline: 'queued', audit: 'required', sync: 'outbox', allowed: permissions.includes('years.write') },
+    { actionId: 'year.period.create', label: 'Ajouter une période', ariaLabel: 'Ajouter une période scolaire', icon: 'plus', tone: 'secondary', effect: 'modal', permissions: ['years.write'], offline: 'queued', audit: 'required', sync: 'outbox', allowed: writer },
   ])
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: writer, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false })
+  vi.mocked(yearsApi.statusChanges).mockResolvedValue(wording)
   const page = options.page ?? workspace()
   if (page instanceof Error) vi.mocked(yearsApi.workspace).mockRejectedValue(page)
   else vi.mocked(yearsApi.workspace).mockResolvedValue(page)
@@ -181,13 +197,13 @@ describe('YearOverviewPage', () => {
   })
 
   it.each([
-    { case: 'an active year, writer', permissions: WRITER, fields: {}, buttons: ['Modifier l’année', 'Clôturer', 'Ajouter une période'], periodEdits: 2 },
-    { case: 'a draft year', permissions: WRITER, fields: { status: 'draft', next_status: 'active' as const }, buttons: ['Modifier l’année', 'Activer', 'Ajouter une période'], periodEdits: 2 },
-    { case: 'a closed year', permissions: WRITER, fields: { can_edit: false, next_status: 'draft' as const }, buttons: ['Rouvrir en brouillon', 'Ajouter une période'], periodEdits: 2 },
-    { case: 'an archived year', permissions: WRITER, fields: { can_edit: false, can_edit_periods: false, next_status: null }, buttons: [], periodEdits: 0 },
-    { case: 'a reader', permissions: ['years.read'], fields: {}, buttons: [], periodEdits: 0 },
-  ])('offers what the core allows: $case', async ({ permissions, fields, buttons, periodEdits }) => {
-    const { wrapper } = keep(await mountPage({ permissions, page: workspace(fields) }))
+    { case: 'an active year, writer', writer: true, fields: {}, buttons: ['Modifier l’année', 'Clôturer', 'Ajouter une période'], periodEdits: 2 },
+    { case: 'a draft year', writer: true, fields: { status: 'draft', next_status: 'active' as const }, buttons: ['Modifier l’année', 'Activer', 'Ajouter une période'], periodEdits: 2 },
+    { case: 'a closed year', writer: true, fields: { can_edit: false, next_status: 'draft' as const }, buttons: ['Rouvrir en brouillon', 'Ajouter une période'], periodEdits: 2 },
+    { case: 'an archived year', writer: true, fields: { can_edit: false, can_edit_periods: false, next_status: null }, buttons: [], periodEdits: 0 },
+    { case: 'a reader', writer: false, fields: {}, buttons: [], periodEdits: 0 },
+  ])('offers what the core allows: $case', async ({ writer, fields, buttons, periodEdits }) => {
+    const { wrapper } = keep(await mountPage({ writer, page: workspace(fields) }))
     await flushPromises()
     expect({
       buttons: wrapper.findAll('.year-header__actions button').map((button) => button.text()),

@@ -4,8 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
+import { type ListPage, listsApi } from '../../api/lists'
 import { screensApi } from '../../api/screens'
-import { yearsApi, type YearForm, type YearRow } from '../../api/years'
+import { yearsApi, type YearForm, type YearRow, type YearWording } from '../../api/years'
 import type { ActionDefinition, ResourceListSpecification } from '../../components/generic/types'
 import { CoreError } from '../../core/client'
 import type { AppState } from '../../core/types'
@@ -14,10 +15,11 @@ import { useAppStore } from '../../stores/app'
 import YearsListPage from './YearsListPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
-vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
+vi.mock('../../api/lists', () => ({ listsApi: { page: vi.fn() } }))
 vi.mock('../../api/years', () => ({
   yearsApi: {
-    list: vi.fn(),
+    statusChanges: vi.fn(),
     newForm: vi.fn(),
     addFormPeriod: vi.fn(),
     removeFormPeriod: vi.fn(),
@@ -96,17 +98,53 @@ const newForm: YearForm = {
   ],
 }
 
+const wording: YearWording = {
+  changes: [
+    {
+      status: 'active',
+      button: 'Activer',
+      title: 'Activer cette année\u00a0?',
+      message: 'Aucune autre année ne doit être active.',
+      confirmLabel: 'Activer',
+      busyLabel: 'Activation…',
+      done: 'Année active modifiée',
+      danger: false,
+    },
+  ],
+  periodStatuses: [],
+}
+
+/** One page as the core answers it: the rows given, and the range it words. */
+const pageOf = (rows: YearRow[], fields: Partial<ListPage<YearRow>> = {}): ListPage<YearRow> => ({
+  rows,
+  total: rows.length,
+  page: 1,
+  pageCount: 1,
+  pageSize: 20,
+  rangeText: `Affichage de 1 à ${rows.length} sur ${rows.length}`,
+  ...fields,
+})
+
 const refusal = (message: string, code = 'invalid_year') => new CoreError({ message, code, status: 422, details: null })
 const toasts = () => feedback.toasts.map((toast) => `${toast.title}${toast.message ? ` | ${toast.message}` : ''}`)
 
-async function mountPage(permissions = ['years.read', 'years.write'], rows: YearRow[] = years) {
-  const state = { workstation: { postPermissions: permissions }, sync: {}, workContext: null } as unknown as AppState
+/** The page for a post the core lets change the years (`changeYears`) or not. */
+async function mountPage(changeYears = true, rows: YearRow[] = years) {
+  const state = { workstation: {}, sync: {}, workContext: null } as unknown as AppState
   vi.mocked(appApi.state).mockResolvedValue(state)
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(
-    catalog.map((action) => ({ ...action, allowed: action.permissions.every((key) => permissions.includes(key)) })),
+    catalog.map((action) => ({ ...action, allowed: action.actionId !== 'year.create' || changeYears })),
   )
-  vi.mocked(yearsApi.list).mockResolvedValue(rows)
+  vi.mocked(screensApi.abilities).mockResolvedValue({
+    changeYears,
+    changeSchoolSettings: false,
+    archivePosts: false,
+    manageHolidaySessions: false,
+    exportLists: false,
+  })
+  vi.mocked(yearsApi.statusChanges).mockResolvedValue(wording)
+  vi.mocked(listsApi.page).mockResolvedValue(pageOf(rows))
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
@@ -147,10 +185,10 @@ describe('YearsListPage', () => {
   })
 
   it.each([
-    { post: 'years.write', permissions: ['years.read', 'years.write'], create: 1, activate: ['2026 – 2027', '2024 – 2025'] },
-    { post: 'reading only', permissions: ['years.read'], create: 0, activate: [] },
-  ])('offers creation and "Rendre active" to a post with $post', async ({ permissions, create, activate }) => {
-    const { wrapper } = await mountPage(permissions)
+    { post: 'that may change the years', changeYears: true, create: 1, activate: ['2026 – 2027', '2024 – 2025'] },
+    { post: 'reading only', changeYears: false, create: 0, activate: [] },
+  ])('offers creation and "Rendre active" to a post $post', async ({ changeYears, create, activate }) => {
+    const { wrapper } = await mountPage(changeYears)
     mounted = wrapper
     expect({
       create: buttonNamed(wrapper, 'Créer une année scolaire').length,
@@ -169,17 +207,53 @@ describe('YearsListPage', () => {
     expect(router.currentRoute.value.fullPath).toBe('/app/administration/years/y0')
   })
 
-  it('searches the years by name, without regard to accents or case', async () => {
-    const { wrapper } = await mountPage([], [year({}), year({ id: 'y9', name: 'Année pilote' })])
+  it('asks the core for the first page of a search and draws its answer', async () => {
+    const { wrapper } = await mountPage(false, years)
     mounted = wrapper
+    expect(vi.mocked(listsApi.page).mock.calls).toEqual([['years.list', { search: '', page: 1 }]])
+    vi.mocked(listsApi.page).mockResolvedValue(pageOf([year({ id: 'y9', name: 'Année pilote' })]))
     await wrapper.get('input[type="search"]').setValue('ANNEE')
-    expect(wrapper.findAll('li.resource-card h2').map((title) => title.text())).toEqual(['Année pilote'])
-    expect(wrapper.get('.range').text()).toBe('Affichage de 1 à 1 sur 1')
+    await flushPromises()
+    expect({
+      asked: vi.mocked(listsApi.page).mock.calls[1],
+      cards: wrapper.findAll('li.resource-card h2').map((title) => title.text()),
+      range: wrapper.get('.range').text(),
+    }).toEqual({ asked: ['years.list', { search: 'ANNEE', page: 1 }], cards: ['Année pilote'], range: 'Affichage de 1 à 1 sur 1' })
+  })
+
+  it('moves between the pages the core counts, and keeps only the answer to the last question', async () => {
+    vi.mocked(listsApi.page).mockResolvedValue(pageOf(years))
+    const { wrapper } = await mountPage(false, years)
+    mounted = wrapper
+    vi.mocked(listsApi.page).mockResolvedValueOnce(pageOf(years.slice(0, 1), { pageCount: 2, total: 21, rangeText: 'Affichage de 1 à 20 sur 21' }))
+    window.dispatchEvent(new CustomEvent('vantrel:data-changed'))
+    await flushPromises()
+    expect(wrapper.get('.pager__page').text()).toBe('Page 1 sur 2')
+
+    vi.mocked(listsApi.page).mockResolvedValueOnce(pageOf(years.slice(2), { page: 2, pageCount: 2, total: 21, rangeText: 'Affichage de 21 à 21 sur 21' }))
+    await wrapper.get('button[aria-label="Page suivante"]').trigger('click')
+    await flushPromises()
+    expect([vi.mocked(listsApi.page).mock.lastCall, wrapper.get('.range').text(), wrapper.get('.pager__page').text()]).toEqual([
+      ['years.list', { search: '', page: 2 }],
+      'Affichage de 21 à 21 sur 21',
+      'Page 2 sur 2',
+    ])
+
+    // A slow answer to "2024" arrives after the answer to "2025": the list keeps the latter.
+    let late: (page: ListPage<YearRow>) => void = () => {}
+    vi.mocked(listsApi.page).mockReturnValueOnce(new Promise((resolve) => (late = resolve)))
+    vi.mocked(listsApi.page).mockResolvedValueOnce(pageOf(years.slice(1, 2)))
+    await wrapper.get('input[type="search"]').setValue('2024')
+    await wrapper.get('input[type="search"]').setValue('2025')
+    await flushPromises()
+    late(pageOf(years.slice(2)))
+    await flushPromises()
+    expect(wrapper.findAll('li.resource-card h2').map((title) => title.text())).toEqual(['2025 – 2026'])
   })
 
   it.each([
-    { case: 'no year yet', setup: () => vi.mocked(yearsApi.list).mockResolvedValue([]), text: 'Aucune année scolaire. Créez un premier brouillon.Les nouveaux éléments apparaîtront ici.' },
-    { case: 'the years cannot be read', setup: () => vi.mocked(yearsApi.list).mockRejectedValue(refusal('Aucun établissement n’est ouvert.', 'no_school')), text: 'Chargement impossibleAucun établissement n’est ouvert.' },
+    { case: 'no year yet', setup: () => vi.mocked(listsApi.page).mockResolvedValue(pageOf([])), text: 'Aucune année scolaire. Créez un premier brouillon.Les nouveaux éléments apparaîtront ici.' },
+    { case: 'the years cannot be read', setup: () => vi.mocked(listsApi.page).mockRejectedValue(refusal('Aucun établissement n’est ouvert.', 'no_school')), text: 'Chargement impossibleAucun établissement n’est ouvert.' },
   ])('tells when $case', async ({ setup, text }) => {
     const { wrapper } = await mountPage()
     mounted = wrapper
@@ -214,7 +288,7 @@ describe('YearsListPage', () => {
     expect({
       sent: vi.mocked(yearsApi.setStatus).mock.calls,
       appRead: vi.mocked(appApi.state).mock.calls.length,
-      listRead: vi.mocked(yearsApi.list).mock.calls.length,
+      listRead: vi.mocked(listsApi.page).mock.calls.length,
       toasts: toasts(),
       label: button.text(),
     }).toEqual({ sent: [['y2', 'active']], appRead: reads - 1, listRead: reads, toasts: expected, label: 'Rendre active' })

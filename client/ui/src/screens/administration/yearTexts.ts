@@ -1,8 +1,7 @@
-// How the school-year screens word what the core sends: dates in the French long format,
-// date ranges, counts, the period statuses the period dialog offers and the wording of each
-// status change. The core keeps the rules (which change is offered, which label a status
-// has); this file only words them. The badges' tones are in components/generic/statusTones.ts.
-import type { YearStatus } from '../../api/years'
+// How the school-year screens draw what the core sends: dates in the French long format, date
+// ranges, counts and percentages. The core keeps the rules and their words (which change is
+// offered, which label a status has, how a status change reads: the years store holds them);
+// the badges' tones are in components/generic/statusTones.ts.
 import { formatCount } from '../../format'
 
 const monthFormat = new Intl.DateTimeFormat('fr-FR', { month: 'long', timeZone: 'UTC' })
@@ -39,58 +38,6 @@ export function countText(count: number, singular: string, plural: string): stri
 /** "87 %", with a no-break space before the sign. */
 export function percentText(value: number): string {
   return `${formatCount(Math.round(value))}\u00a0%`
-}
-
-/** The statuses the period dialog offers, with the labels the core gives them. */
-export const PERIOD_STATUS_OPTIONS: readonly { value: string; label: string }[] = [
-  { value: 'draft', label: 'À venir' },
-  { value: 'open', label: 'En cours' },
-  { value: 'locked', label: 'Verrouillée' },
-  { value: 'closed', label: 'Clôturée' },
-]
-
-export interface StatusChangeTexts {
-  /** The year page's button. */
-  button: string
-  title: string
-  message: string
-  confirmLabel: string
-  busyLabel: string
-  /** The toast once the change is made. */
-  done: string
-  danger: boolean
-}
-
-/** The wording of moving a year to each status. */
-export const STATUS_CHANGES: Readonly<Record<YearStatus, StatusChangeTexts>> = {
-  active: {
-    button: 'Activer',
-    title: 'Activer cette année\u00a0?',
-    message: 'Aucune autre année ne doit être active. La première période sera ouverte si nécessaire.',
-    confirmLabel: 'Activer',
-    busyLabel: 'Activation…',
-    done: 'Année active modifiée',
-    danger: false,
-  },
-  closed: {
-    button: 'Clôturer',
-    title: 'Clôturer cette année\u00a0?',
-    message:
-      'Toutes les périodes doivent être verrouillées ou clôturées.',
-    confirmLabel: 'Clôturer',
-    busyLabel: 'Clôture…',
-    done: 'Année clôturée',
-    danger: true,
-  },
-  draft: {
-    button: 'Rouvrir en brouillon',
-    title: 'Rouvrir cette année\u00a0?',
-    message: 'L’année reviendra en brouillon.',
-    confirmLabel: 'Rouvrir',
-    busyLabel: 'Réouverture…',
-    done: 'Année rouverte en brouillon',
-    danger: false,
-  },
 }
 
 /** Text typed in a number field: its number, or the text itself for the core to refuse. */

@@ -6,6 +6,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
 import { postsApi } from '../../api/posts'
 import { rolesApi } from '../../api/roles'
+import { screensApi } from '../../api/screens'
 import { CoreError } from '../../core/client'
 import type { AppState, PostSummary, RoleEntry } from '../../core/types'
 import { answerDialog, feedback, resetFeedbackForTest } from '../../feedback/feedback'
@@ -14,6 +15,7 @@ import PostsListPage from './PostsListPage.vue'
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/posts', () => ({ postsApi: { list: vi.fn(), sections: vi.fn(), save: vi.fn(), releaseDevices: vi.fn() } }))
 vi.mock('../../api/roles', () => ({ rolesApi: { list: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { abilities: vi.fn() } }))
 
 const roles = [
   { id: 'role-direction', key: 'direction', label: 'Direction' },
@@ -60,13 +62,20 @@ const sectionChoices = [
   { id: 'g3', label: 'Maternelle' },
 ]
 const state = (postRole: string) =>
-  ({ workstation: { postAccountId: 'p1', postRole, postPermissions: [] }, sync: {} }) as unknown as AppState
+  ({ workstation: { postAccountId: 'p1', postRole }, sync: {} }) as unknown as AppState
 
 async function mountPage() {
   vi.mocked(appApi.state).mockResolvedValue(state('direction'))
   vi.mocked(postsApi.list).mockResolvedValue(posts)
   vi.mocked(postsApi.sections).mockResolvedValue(sectionChoices)
   vi.mocked(rolesApi.list).mockResolvedValue(roles)
+  vi.mocked(screensApi.abilities).mockResolvedValue({
+    changeYears: false,
+    changeSchoolSettings: false,
+    archivePosts: false,
+    manageHolidaySessions: false,
+    exportLists: false,
+  })
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],

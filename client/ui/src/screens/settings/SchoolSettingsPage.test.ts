@@ -3,6 +3,7 @@ import { createPinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { appApi } from '../../api/app'
 import { schoolSettingsApi, type SchoolForm, type SchoolSection, type SchoolSettings } from '../../api/schoolSettings'
+import { screensApi } from '../../api/screens'
 import { CoreError } from '../../core/client'
 import type { AppState } from '../../core/types'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
@@ -10,7 +11,8 @@ import SchoolSettingsPage from './SchoolSettingsPage.vue'
 import { readLogo } from './school/logoRules'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
-vi.mock('../../api/schoolSettings', () => ({ schoolSettingsApi: { read: vi.fn(), save: vi.fn() } }))
+vi.mock('../../api/schoolSettings', () => ({ schoolSettingsApi: { read: vi.fn(), save: vi.fn(), blankSchool: vi.fn(), newSection: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { abilities: vi.fn() } }))
 vi.mock('./school/logoRules', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./school/logoRules')>()),
   readLogo: vi.fn(),
@@ -76,8 +78,36 @@ const settings = (fields: Partial<SchoolSettings> = {}): SchoolSettings => ({
 })
 const refusal = (message: string) => new CoreError({ message, code: 'invalid_form', status: 422, details: null })
 
-async function mountPage(permissions = ['settings.read', 'settings.write']) {
-  vi.mocked(appApi.state).mockResolvedValue({ workstation: { postPermissions: permissions } } as unknown as AppState)
+/** A new section as the core drafts it after `count` sections. */
+const drafted = (count: number): SchoolSection => ({
+  id: '',
+  school_id: 's1',
+  profile_key: '',
+  name: 'Nouvelle section',
+  sector: 'general',
+  type_keys: ['primary'],
+  position: count + 1,
+  version: 0,
+  official_code: null,
+  director_name: null,
+  director_phone: null,
+  director_email: null,
+  academic_lead_name: null,
+  academic_lead_phone: null,
+  academic_lead_email: null,
+})
+
+/** The page for a post the core lets change the configuration (`writer`, by default) or not. */
+async function mountPage(writer = true) {
+  vi.mocked(appApi.state).mockResolvedValue({ workstation: {} } as unknown as AppState)
+  vi.mocked(screensApi.abilities).mockResolvedValue({
+    changeYears: false,
+    changeSchoolSettings: writer,
+    archivePosts: false,
+    manageHolidaySessions: false,
+    exportLists: false,
+  })
+  vi.mocked(schoolSettingsApi.newSection).mockImplementation(async (count) => drafted(count))
   const wrapper = mount(SchoolSettingsPage, { global: { plugins: [createPinia()] } })
   await flushPromises()
   return wrapper
@@ -102,11 +132,11 @@ describe('SchoolSettingsPage', () => {
   afterEach(() => resetFeedbackForTest())
 
   it.each([
-    { permissions: ['settings.read', 'settings.write'], saves: true },
-    { permissions: ['settings.read'], saves: false },
-  ])('with $permissions the form is editable and saved: $saves', async ({ permissions, saves }) => {
+    { writer: true, saves: true },
+    { writer: false, saves: false },
+  ])('a post that may change the configuration ($writer): the form is editable and saved: $saves', async ({ writer, saves }) => {
     vi.mocked(schoolSettingsApi.read).mockResolvedValue(settings())
-    const wrapper = await mountPage(permissions)
+    const wrapper = await mountPage(writer)
     expect({
       name: (input(wrapper, 'Nom de l’établissement').element as HTMLInputElement).value,
       organisation: wrapper.get('output').text(),
@@ -122,6 +152,18 @@ describe('SchoolSettingsPage', () => {
       save: saves,
       add: saves,
     })
+  })
+
+  it('starts a school without a record from the blank form the core drafts', async () => {
+    vi.mocked(schoolSettingsApi.read).mockResolvedValue(settings({ school: null, sections: [] }))
+    vi.mocked(schoolSettingsApi.blankSchool).mockResolvedValue({ ...school, name: 'Établissement Vantrel', motto: null, version: 0 })
+    const wrapper = await mountPage()
+    await click(wrapper, 'Ajouter une section')
+    expect({
+      name: (input(wrapper, 'Nom de l’établissement').element as HTMLInputElement).value,
+      asked: vi.mocked(schoolSettingsApi.newSection).mock.calls,
+      organisation: wrapper.get('output').text(),
+    }).toEqual({ name: 'Établissement Vantrel', asked: [[0]], organisation: 'Nouvelle section' })
   })
 
   it('shows why the configuration could not be read, and reads it again', async () => {

@@ -6,6 +6,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { version } from '../../../package.json'
 import { appApi } from '../../api/app'
 import { postsApi } from '../../api/posts'
+import { type SettingsCardEntry, screensApi } from '../../api/screens'
 import { CoreError } from '../../core/client'
 import type { AppState, PostSummary } from '../../core/types'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
@@ -13,14 +14,27 @@ import SettingsOverviewPage from './SettingsOverviewPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/posts', () => ({ postsApi: { list: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { settingsCards: vi.fn() } }))
 
-function appState(permissions: string[], options: { online: boolean; school: string | null }): AppState {
+const CARDS: [SettingsCardEntry['key'], string, string, string][] = [
+  ['account', 'Mon compte', '/app/settings/account', 'user'],
+  ['sync', 'Synchronisation', '/app/status', 'cloud'],
+  ['school', 'Établissement', '/app/settings/school', 'building'],
+  ['posts', 'Postes & accès', '/app/settings/posts', 'users'],
+  ['grading', 'Notes & périodes', '/app/settings/grading', 'graduation-cap'],
+  ['about', 'À propos', '/app/settings/about', 'info'],
+]
+
+/** Every card as the core lists it, those of `allowed` allowed. */
+const cardEntries = (allowed: string[]): SettingsCardEntry[] =>
+  CARDS.map(([key, title, route, icon]) => ({ key, title, description: '', route, icon, allowed: allowed.includes(key) }))
+
+function appState(options: { online: boolean; school: string | null }): AppState {
   return {
     workstation: {
       currentUserName: 'ADJOVI Koffi',
       schools: options.school ? [{ id: 's1', name: options.school }] : [],
       activeSchoolId: options.school ? 's1' : '',
-      postPermissions: permissions,
     },
     sync: { online: options.online },
     workContext: null,
@@ -28,8 +42,9 @@ function appState(permissions: string[], options: { online: boolean; school: str
   } as unknown as AppState
 }
 
-async function mountPage(state: AppState) {
+async function mountPage(state: AppState, allowed: string[]) {
   vi.mocked(appApi.state).mockResolvedValue(state)
+  vi.mocked(screensApi.settingsCards).mockResolvedValue(cardEntries(allowed))
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
@@ -58,8 +73,8 @@ describe('SettingsOverviewPage', () => {
 
   it.each([
     {
-      name: 'settings.read: every card but the posts',
-      permissions: ['settings.read'],
+      name: 'every card but the posts',
+      allowed: ['account', 'sync', 'school', 'grading', 'about'],
       online: true,
       school: 'Les Palmiers',
       postCount: 3,
@@ -73,8 +88,8 @@ describe('SettingsOverviewPage', () => {
       listed: false,
     },
     {
-      name: 'settings.read and posts.manage, offline without a school',
-      permissions: ['settings.read', 'posts.manage'],
+      name: 'every card, offline without a school',
+      allowed: ['account', 'sync', 'school', 'posts', 'grading', 'about'],
       online: false,
       school: null,
       postCount: 3,
@@ -89,24 +104,24 @@ describe('SettingsOverviewPage', () => {
       listed: true,
     },
     {
-      name: 'posts.manage alone, one post',
-      permissions: ['posts.manage'],
+      name: 'the posts and the synchronisation, one post',
+      allowed: ['sync', 'posts'],
       online: true,
       school: 'Les Palmiers',
       postCount: 1,
-      cards: ['Postes & accès → /app/settings/posts · 1 poste'],
+      cards: ['Synchronisation → /app/status · En ligne', 'Postes & accès → /app/settings/posts · 1 poste'],
       listed: true,
     },
-    { name: 'no permission', permissions: [], online: true, school: null, postCount: 0, cards: [], listed: false },
-  ])('$name', async ({ permissions, online, school, postCount, cards, listed }) => {
+    { name: 'nothing allowed', allowed: [], online: true, school: null, postCount: 0, cards: [], listed: false },
+  ])('$name', async ({ allowed, online, school, postCount, cards, listed }) => {
     vi.mocked(postsApi.list).mockResolvedValue(posts(postCount))
-    const wrapper = await mountPage(appState(permissions, { online, school }))
+    const wrapper = await mountPage(appState({ online, school }), allowed)
     expect({ cards: cardsOf(wrapper), listed: vi.mocked(postsApi.list).mock.calls.length > 0 }).toEqual({ cards, listed })
   })
 
   it('keeps the posts card without a figure when the posts cannot be read', async () => {
     vi.mocked(postsApi.list).mockRejectedValue(new CoreError({ message: 'Établissement introuvable.', code: 'x', status: 0, details: null }))
-    const wrapper = await mountPage(appState(['posts.manage'], { online: true, school: 'Les Palmiers' }))
+    const wrapper = await mountPage(appState({ online: true, school: 'Les Palmiers' }), ['posts'])
     expect({ cards: cardsOf(wrapper), toasts: feedback.toasts.map((toast) => toast.message) }).toEqual({
       cards: ['Postes & accès → /app/settings/posts · '],
       toasts: ['Établissement introuvable.'],

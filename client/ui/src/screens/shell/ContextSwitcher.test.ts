@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
+import { screensApi } from '../../api/screens'
 import { shellApi } from '../../api/shell'
 import { yearsApi } from '../../api/years'
 import { CoreError } from '../../core/client'
@@ -16,6 +17,7 @@ vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/shell', () => ({ shellApi: { workContext: vi.fn(), selectWorkContext: vi.fn() } }))
 vi.mock('../../api/years', () => ({ yearsApi: { setStatus: vi.fn() } }))
 vi.mock('../../api/routes', () => ({ routesApi: { canOpen: vi.fn() } }))
+vi.mock('../../api/screens', () => ({ screensApi: { abilities: vi.fn() } }))
 
 const option = (id: string, label: string, kind: WorkContext['kind'] = 'school_year'): WorkContext => ({
   kind,
@@ -28,9 +30,9 @@ const option = (id: string, label: string, kind: WorkContext['kind'] = 'school_y
 const years = [option('y2', '2026 – 2027'), option('y1', '2025 – 2026')]
 const session = option('h1', 'Vacances 2026', 'holiday_session')
 
-function appState(context: WorkContext, permissions: string[]): AppState {
+function appState(context: WorkContext): AppState {
   return {
-    workstation: { postPermissions: permissions },
+    workstation: {},
     sync: {},
     workContext: context,
     context: { year: { id: 'y2', name: '2026 – 2027' } },
@@ -46,8 +48,15 @@ const view = (activeYearId: string | null): WorkContextView => ({
 
 let mounted: VueWrapper | null = null
 
-async function openSwitcher(options: { context?: WorkContext; permissions?: string[]; activeYearId?: string | null } = {}) {
-  const state = appState(options.context ?? years[0], options.permissions ?? ['years.read', 'years.write'])
+async function openSwitcher(options: { context?: WorkContext; changeYears?: boolean; activeYearId?: string | null } = {}) {
+  const state = appState(options.context ?? years[0])
+  vi.mocked(screensApi.abilities).mockResolvedValue({
+    changeYears: options.changeYears ?? true,
+    changeSchoolSettings: false,
+    archivePosts: false,
+    manageHolidaySessions: false,
+    exportLists: false,
+  })
   vi.mocked(appApi.state).mockResolvedValue(state)
   vi.mocked(shellApi.workContext).mockResolvedValue(view(options.activeYearId === undefined ? 'y1' : options.activeYearId))
   const router = createRouter({
@@ -82,7 +91,7 @@ describe('ContextSwitcher: making the year shown the active one', () => {
     { case: 'another year is active', options: {}, offered: 'Rendre 2026 – 2027 active' },
     { case: 'no year is active', options: { activeYearId: null }, offered: 'Rendre 2026 – 2027 active' },
     { case: 'the year shown is the active one', options: { activeYearId: 'y2' }, offered: null },
-    { case: 'the post may not change years', options: { permissions: ['years.read'] }, offered: null },
+    { case: 'the post may not change years', options: { changeYears: false }, offered: null },
     { case: 'a holiday session is the context', options: { context: session }, offered: null },
   ])('when $case: $offered', async ({ options, offered }) => {
     const wrapper = await openSwitcher(options)

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { SchoolSection, SectionTypeChoice } from '../../../api/schoolSettings'
-import { newSection, organisationText, withDirectionCopied, withSector, withTypeToggled } from './sectionDrafts'
+import { organisationText, withDirectionCopied, withSector, withTypeToggled } from './sectionDrafts'
 
 const types: SectionTypeChoice[] = [
   { key: 'creche', label: 'Crèche', sector: 'preschool' },
@@ -10,7 +10,24 @@ const types: SectionTypeChoice[] = [
   { key: 'university', label: 'Université', sector: 'higher_ed' },
   { key: 'institute', label: 'Institut', sector: 'higher_ed' },
 ]
-const section = (fields: Partial<SchoolSection>): SchoolSection => ({ ...newSection('s1', 0), version: 1, ...fields })
+const section = (fields: Partial<SchoolSection>): SchoolSection => ({
+  id: 'sec-1',
+  school_id: 's1',
+  profile_key: 'primary',
+  name: 'Primaire',
+  sector: 'general',
+  type_keys: ['primary'],
+  position: 1,
+  version: 1,
+  official_code: null,
+  director_name: null,
+  director_phone: null,
+  director_email: null,
+  academic_lead_name: null,
+  academic_lead_phone: null,
+  academic_lead_email: null,
+  ...fields,
+})
 
 describe('section types', () => {
   it.each([

@@ -1,6 +1,7 @@
-// Editing the school's sections before they are saved: what a new section starts with, how a
-// change of sector or a type toggle reshapes the section's types, and the texts the cards and
-// the identity block show. The core checks the whole list when the school is saved.
+// Editing the school's sections before they are saved: how a change of sector or a type toggle
+// reshapes the section's types, and the texts the cards and the identity block show. A new
+// section comes drafted by the core (stores/schoolSettings.ts); the core checks the whole list
+// when the school is saved.
 import type { SchoolSection, SectionTypeChoice } from '../../../api/schoolSettings'
 import { formatCount } from '../../../format'
 
@@ -9,26 +10,6 @@ export const UNNAMED_SECTION = 'Section sans nom'
 /** A section the user added on this screen and has not saved yet. */
 export function isUnsaved(section: SchoolSection): boolean {
   return section.version === 0
-}
-
-export function newSection(schoolId: string, count: number): SchoolSection {
-  return {
-    id: '',
-    school_id: schoolId,
-    profile_key: '',
-    name: 'Nouvelle section',
-    sector: 'general',
-    type_keys: ['primary'],
-    position: count + 1,
-    version: 0,
-    official_code: null,
-    director_name: null,
-    director_phone: null,
-    director_email: null,
-    academic_lead_name: null,
-    academic_lead_phone: null,
-    academic_lead_email: null,
-  }
 }
 
 /** The section types a section of `sector` may carry, in the core's order. */
