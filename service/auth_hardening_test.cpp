@@ -8,11 +8,11 @@
 #include <functional>
 #include <future>
 
+#include "access/pin_hash.h"
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "service_test_fixture.h"
 #include "session/account_session.h"
-#include "session/pin_hash.h"
 #include "session/session_record.h"
 #include "store/local_values.h"
 

@@ -5,8 +5,8 @@
 
 #include <set>
 
+#include "access/pin_hash.h"
 #include "service_test_fixture.h"
-#include "session/pin_hash.h"
 #include "storage/database.h"
 
 namespace vantrel::service {

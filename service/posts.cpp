@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "access/effective_permissions.h"
+#include "access/pin_hash.h"
 #include "access/roles.h"
 #include "api_error.h"
 #include "records/accessors.h"
 #include "service.h"
-#include "session/pin_hash.h"
 #include "storage/post_pins.h"
 #include "storage/stored_records.h"
 
