@@ -9,6 +9,7 @@
 #include "routes_facade.h"
 #include "school_settings_facade.h"
 #include "schools_facade.h"
+#include "screen_data_facade.h"
 #include "session/account_session.h"
 #include "session/school_preparation.h"
 #include "shell/work_context_store.h"
@@ -65,7 +66,8 @@ struct Facades {
         grading({session, store, workContext, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
-        routes(ws.shared, workContext) {}
+        routes(ws.shared, workContext),
+        screenData(session, store, workContext) {}
 
   AccountFacade account;
   SchoolsFacade schools;
@@ -77,6 +79,7 @@ struct Facades {
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
+  ScreenDataFacade screenData;
 };
 
 }  // namespace
@@ -175,6 +178,9 @@ SyncFacade& Application::sync() {
 }
 RoutesFacade& Application::routes() {
   return parts_->facades->routes;
+}
+ScreenDataFacade& Application::screenData() {
+  return parts_->facades->screenData;
 }
 
 AccountSession& Application::session() {

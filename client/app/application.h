@@ -32,6 +32,7 @@ class OnboardingFacade;
 class PostsFacade;
 class RandomSource;
 class RoutesFacade;
+class ScreenDataFacade;
 class SchoolSettingsFacade;
 class SchoolsFacade;
 class ShellFacade;
@@ -68,7 +69,8 @@ class Application {
   GradingFacade& grading();
   ShellFacade& shell();  // app state, school and work context, search
   SyncFacade& sync();
-  RoutesFacade& routes();  // routes and screens
+  RoutesFacade& routes();          // routes and screens
+  ScreenDataFacade& screenData();  // settings cards, abilities, list pages and exports, drafts
 
   // --- the parts below the facades, for the desktop window and the tests
   AccountSession& session();

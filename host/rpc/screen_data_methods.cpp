@@ -1,154 +1,77 @@
+// screens.settingsCards, screens.abilities, lists.page, lists.export, years.statusChanges,
+// settings.blankSchool, settings.newSection.
+
 #include "rpc/screen_data_methods.h"
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "access/effective_permissions.h"
-#include "routing/route_access.h"
-#include "school/school_configuration.h"
-#include "school/school_context.h"
-#include "screens/declared_specifications.h"
-#include "screens/list_export.h"
-#include "screens/list_query.h"
-#include "screens/post_abilities.h"
-#include "screens/settings_cards.h"
-#include "session/account_session.h"
-#include "shell/work_context_store.h"
-#include "support/user_error.h"
-#include "sync/workspace_store.h"
-#include "years/status_changes.h"
-#include "years/year_list.h"
-#include "years/year_statuses.h"
+#include "rpc/area_methods.h"
+#include "rpc/screen_data_protocol.h"
 
 namespace vantrel {
-namespace {
 
-// The active post's role and effective permissions; blank without a post.
-struct PostRights {
-  std::string roleKey;
-  std::vector<std::string> permissions;
-};
-
-PostRights postRights(Application& app) {
-  const std::optional<ActivePostContext> post = app.session().activePost();
-  if (!post || post->postId.empty()) return {};
-  return {post->roleKey, post->permissions};
-}
-
-std::string openSchoolId(Application& app) {
-  const WorkspacePtr workspace = app.workspace().workspace();
-  if (!workspace) throw UserError("Aucun établissement n’est ouvert.", "no_school");
-  return workspace->schoolId;
-}
-
-// The resource list that reads the data port `port`.
-const ScreenSpecification& listScreenOf(const std::string& port) {
-  for (const ScreenSpecification& screen : declaredSpecifications()) {
-    if (screen.dataPort == port && std::holds_alternative<ResourceListLayout>(screen.layout)) {
-      return screen;
-    }
-  }
-  throw InvalidParams{"Paramètre « port » invalide."};
-}
-
-// The list `port` for the active post, refused when its screen is not one the post may open.
-const ScreenSpecification& listFor(Application& app, const std::string& port) {
-  const ScreenSpecification& screen = listScreenOf(port);
-  const PostRights rights = postRights(app);
-  if (!canOpenRoute(rights.roleKey, screen.route, rights.permissions)) {
-    throw UserError("Ce poste n’a pas accès à cette liste.", "access_denied");
-  }
-  return screen;
-}
-
-[[noreturn]] void refuseUnservedList() {
-  throw UserError("Cette liste n’est pas encore disponible.", "list_unavailable");
-}
-
-// {search?, filters?: {field: value}, page?, pageSize?}; the page size defaults to the screen's.
-ListQuery listQuery(const Json& params, const ScreenSpecification& screen) {
-  ListQuery query;
-  query.search = textParam(params, "search", "");
-  if (params.contains("filters") && !params["filters"].is_null()) {
-    for (const auto& [key, value] : objectParam(params, "filters").items()) {
+void fromJson(const Json& json, ListParams& params) {
+  ListRequest& request = params.request;
+  request.port = textParam(json, "port");
+  request.search = textParam(json, "search", "");
+  if (json.contains("filters") && !json["filters"].is_null()) {
+    for (const auto& [key, value] : objectParam(json, "filters").items()) {
       if (!value.is_string()) throw InvalidParams{"Paramètre « filters » invalide."};
-      query.filters[key] = value.get<std::string>();
+      request.filters[key] = value.get<std::string>();
     }
   }
-  const auto given = [&](const char* name) {
-    return params.contains(name) && !params[name].is_null();
-  };
-  query.page = given("page") ? integerParam(params, "page") : 1;
-  query.pageSize = given("pageSize") ? integerParam(params, "pageSize")
-                                     : std::get<ResourceListLayout>(screen.layout).pageSize;
-  return query;
+  const auto given = [&](const char* name) { return json.contains(name) && !json[name].is_null(); };
+  if (given("page")) request.page = integerParam(json, "page");
+  if (given("pageSize")) request.pageSize = integerParam(json, "pageSize");
 }
 
-Json listPage(Application& app, const std::string& port, const ListQuery& query) {
-  if (port != "years.list") refuseUnservedList();
-  const YearListPage page = queryYearsList(app.workspace().readView(), openSchoolId(app), query);
-  Json rows = Json::array();
-  for (const SchoolYearRow& year : page.rows) rows.push_back(toJson(year));
+void fromJson(const Json& json, NewSectionParams& params) {
+  params.sectionCount = integerParam(json, "sectionCount");
+}
+
+Json toJson(const SettingsCard& card) {
+  return Json{{"key", card.key},     {"title", card.title}, {"description", card.description},
+              {"route", card.route}, {"icon", card.icon},   {"allowed", card.allowed}};
+}
+
+Json toJson(const ListPage& page) {
+  Json rows = std::visit([](const auto& list) { return listJson(list); }, page.rows);
   return Json{{"rows", std::move(rows)},         {"total", page.slice.total},
               {"page", page.slice.page},         {"pageCount", page.slice.pageCount},
               {"pageSize", page.slice.pageSize}, {"rangeText", page.slice.rangeText}};
 }
 
-std::vector<Json> exportRows(Application& app, const std::string& port, const ListQuery& query) {
-  if (port != "years.list") refuseUnservedList();
-  return yearsListExportRows(app.workspace().readView(), openSchoolId(app), query);
+namespace {
+
+// A port that names no declared list is a fault of the request's parameters.
+template <typename Call>
+auto forListPort(Call call) {
+  try {
+    return call();
+  } catch (const InvalidListPort&) {
+    throw InvalidParams{"Paramètre « port » invalide."};
+  }
 }
 
-void addScreenMethods(RpcBinder& binder, Application& app) {
-  binder.add("screens.settingsCards", [&app](const Json&) {
-    const PostRights rights = postRights(app);
-    Json cards = Json::array();
-    for (const SettingsCard& card : settingsCards(rights.roleKey, rights.permissions)) {
-      cards.push_back({{"key", card.key},
-                       {"title", card.title},
-                       {"description", card.description},
-                       {"route", card.route},
-                       {"icon", card.icon},
-                       {"allowed", card.allowed}});
-    }
-    return Json{{"cards", std::move(cards)}};
+}  // namespace
+
+void addScreenDataMethods(RpcBinder& binder, Application& app) {
+  ScreenDataFacade& screens = app.screenData();
+  binder.add("screens.settingsCards", [&screens] {
+    return Json{{"cards", listJson(screens.settingsCards())}};
   });
-  binder.add("screens.abilities", [&app](const Json&) {
+  binder.add("screens.abilities", [&screens] {
     Json abilities = Json::object();
-    for (const auto& [name, granted] : postAbilities(postRights(app).permissions)) {
-      abilities[std::string(name)] = granted;
-    }
+    for (const auto& [name, granted] : screens.abilities()) abilities[std::string(name)] = granted;
     return Json{{"abilities", std::move(abilities)}};
   });
-}
-
-void addListMethods(RpcBinder& binder, Application& app) {
-  binder.add("lists.page", [&app](const Json& params) {
-    const std::string port = textParam(params, "port");
-    const ScreenSpecification& screen = listFor(app, port);
-    return listPage(app, port, listQuery(params, screen));
+  binder.add<ListParams>("lists.page", [&screens](const ListParams& params) {
+    return toJson(forListPort([&] { return screens.listPage(params.request); }));
   });
-  binder.add("lists.export", [&app](const Json& params) {
-    const std::string port = textParam(params, "port");
-    const ScreenSpecification& screen = listFor(app, port);
-    if (!hasAbility("exportLists", postRights(app).permissions)) {
-      throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
-    }
-    const ListQuery query = listQuery(params, screen);
-    const SchoolContext context = app.workContext().schoolContext();
-    const ListExportContext chosen{.schoolName = context.school.name,
-                                   .yearName = context.year ? context.year->name : "",
-                                   .search = query.search,
-                                   .filters = query.filters};
-    return Json{{"dataset", listExportDataset(screen, exportRows(app, port, query), chosen)}};
+  binder.add<ListParams>("lists.export", [&screens](const ListParams& params) {
+    return Json{{"dataset", forListPort([&] { return screens.listExport(params.request); })}};
   });
-}
-
-void addWordingMethods(RpcBinder& binder, Application& app) {
-  binder.add("years.statusChanges", [](const Json&) {
+  binder.add("years.statusChanges", [&screens] {
     Json changes = Json::array();
-    for (const YearStatusChange& change : yearStatusChanges()) {
+    for (const YearStatusChange& change : screens.yearStatusChanges()) {
       changes.push_back({{"status", change.status},
                          {"button", change.button},
                          {"title", change.title},
@@ -159,26 +82,17 @@ void addWordingMethods(RpcBinder& binder, Application& app) {
                          {"danger", change.danger}});
     }
     Json periodStatuses = Json::array();
-    for (std::string_view status : offeredPeriodStatuses()) {
-      periodStatuses.push_back({{"value", status}, {"label", periodStatusLabel(status)}});
+    for (const PeriodStatusOption& option : screens.periodStatusOptions()) {
+      periodStatuses.push_back({{"value", option.value}, {"label", option.label}});
     }
     return Json{{"changes", std::move(changes)}, {"periodStatuses", std::move(periodStatuses)}};
   });
-  binder.add("settings.blankSchool", [&app](const Json&) {
-    return Json{{"school", blankSchoolForm(openSchoolId(app))}};
+  binder.add("settings.blankSchool", [&screens] {
+    return Json{{"school", toJson(screens.blankSchool())}};
   });
-  binder.add("settings.newSection", [&app](const Json& params) {
-    return Json{
-        {"section", newSectionDraft(openSchoolId(app), integerParam(params, "sectionCount"))}};
+  binder.add<NewSectionParams>("settings.newSection", [&screens](const NewSectionParams& params) {
+    return Json{{"section", toJson(screens.newSection(params.sectionCount))}};
   });
-}
-
-}  // namespace
-
-void addScreenDataMethods(RpcBinder& binder, Application& app) {
-  addScreenMethods(binder, app);
-  addListMethods(binder, app);
-  addWordingMethods(binder, app);
 }
 
 }  // namespace vantrel

@@ -1,0 +1,126 @@
+#include "screen_data_facade.h"
+
+#include "access/effective_permissions.h"
+#include "routing/route_access.h"
+#include "school/school_configuration.h"
+#include "school/school_context.h"
+#include "screens/declared_specifications.h"
+#include "screens/list_export.h"
+#include "screens/post_abilities.h"
+#include "session/account_session.h"
+#include "shell/work_context_store.h"
+#include "support/user_error.h"
+#include "sync/workspace_store.h"
+#include "years/year_list.h"
+#include "years/year_statuses.h"
+
+namespace vantrel {
+namespace {
+
+// The active post's role and effective permissions; blank without a post.
+struct PostRights {
+  std::string roleKey;
+  std::vector<std::string> permissions;
+};
+
+PostRights postRights(const AccountSession& session) {
+  const std::optional<ActivePostContext> post = session.activePost();
+  if (!post || post->postId.empty()) return {};
+  return {post->roleKey, post->permissions};
+}
+
+// The resource list that reads the data port `port`.
+const ScreenSpecification& listScreenOf(const std::string& port) {
+  for (const ScreenSpecification& screen : declaredSpecifications()) {
+    if (screen.dataPort == port && std::holds_alternative<ResourceListLayout>(screen.layout)) {
+      return screen;
+    }
+  }
+  throw InvalidListPort{port};
+}
+
+// The list of `request.port` for a post, refused when its screen is not one the post may open.
+const ScreenSpecification& listFor(const PostRights& rights, const std::string& port) {
+  const ScreenSpecification& screen = listScreenOf(port);
+  if (!canOpenRoute(rights.roleKey, screen.route, rights.permissions)) {
+    throw UserError("Ce poste n’a pas accès à cette liste.", "access_denied");
+  }
+  return screen;
+}
+
+[[noreturn]] void refuseUnservedList() {
+  throw UserError("Cette liste n’est pas encore disponible.", "list_unavailable");
+}
+
+ListQuery listQuery(const ListRequest& request, const ScreenSpecification& screen) {
+  return ListQuery{
+      .search = request.search,
+      .filters = request.filters,
+      .page = request.page,
+      .pageSize = request.pageSize.value_or(std::get<ResourceListLayout>(screen.layout).pageSize)};
+}
+
+}  // namespace
+
+std::vector<SettingsCard> ScreenDataFacade::settingsCards() {
+  const PostRights rights = postRights(session_);
+  return vantrel::settingsCards(rights.roleKey, rights.permissions);
+}
+
+std::vector<std::pair<std::string_view, bool>> ScreenDataFacade::abilities() {
+  return postAbilities(postRights(session_).permissions);
+}
+
+std::string ScreenDataFacade::openSchoolId() const {
+  const WorkspacePtr workspace = workspace_.workspace();
+  if (!workspace) throw UserError("Aucun établissement n’est ouvert.", "no_school");
+  return workspace->schoolId;
+}
+
+ListPage ScreenDataFacade::listPage(const ListRequest& request) {
+  const ScreenSpecification& screen = listFor(postRights(session_), request.port);
+  if (request.port != "years.list") refuseUnservedList();
+  YearListPage page =
+      queryYearsList(workspace_.readView(), openSchoolId(), listQuery(request, screen));
+  return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+}
+
+Json ScreenDataFacade::listExport(const ListRequest& request) {
+  const PostRights rights = postRights(session_);
+  const ScreenSpecification& screen = listFor(rights, request.port);
+  if (!hasAbility("exportLists", rights.permissions)) {
+    throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
+  }
+  if (request.port != "years.list") refuseUnservedList();
+  const ListQuery query = listQuery(request, screen);
+  const std::vector<Json> rows = yearsListExportRows(workspace_.readView(), openSchoolId(), query);
+  const SchoolContext context = workContext_.schoolContext();
+  return listExportDataset(screen, rows,
+                           {.schoolName = context.school.name,
+                            .yearName = context.year ? context.year->name : "",
+                            .search = query.search,
+                            .filters = query.filters});
+}
+
+std::vector<YearStatusChange> ScreenDataFacade::yearStatusChanges() {
+  const auto changes = vantrel::yearStatusChanges();
+  return {changes.begin(), changes.end()};
+}
+
+std::vector<PeriodStatusOption> ScreenDataFacade::periodStatusOptions() {
+  std::vector<PeriodStatusOption> options;
+  for (std::string_view status : offeredPeriodStatuses()) {
+    options.push_back({status, std::string(periodStatusLabel(status))});
+  }
+  return options;
+}
+
+SchoolSettingsForm ScreenDataFacade::blankSchool() {
+  return schoolSettingsFormFromJson(blankSchoolForm(openSchoolId()));
+}
+
+SectionSettings ScreenDataFacade::newSection(int64_t sectionCount) {
+  return sectionSettingsFromJson(newSectionDraft(openSchoolId(), sectionCount));
+}
+
+}  // namespace vantrel
