@@ -5,21 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "records/answer_reading.h"
 #include "records/merge.h"
 
 namespace vantrel {
 namespace {
-
-const Json& listOf(const Json& answer, const char* name) {
-  static const Json kEmpty = Json::array();
-  auto it = answer.find(name);
-  return it != answer.end() && it->is_array() ? *it : kEmpty;
-}
-
-std::string textOf(const Json& item, const char* field) {
-  auto it = item.find(field);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 std::optional<int64_t> integerOf(const Json& item, const char* field) {
   auto it = item.find(field);
@@ -32,24 +22,24 @@ std::optional<int64_t> integerOf(const Json& item, const char* field) {
 PushAnswer pushAnswerFromJson(const Json& json) {
   PushAnswer answer;
   if (!json.is_object()) return answer;
-  for (const auto& item : listOf(json, "acknowledged")) {
+  for (const auto& item : answerList(json, "acknowledged")) {
     PushAnswer::Acknowledged acknowledged;
-    acknowledged.mutationId = textOf(item, "mutationId");
+    acknowledged.mutationId = answerText(item, "mutationId");
     acknowledged.version = integerOf(item, "version");
     acknowledged.cursor = integerOf(item, "cursor");
-    for (const auto& record : listOf(item, "records")) {
+    for (const auto& record : answerList(item, "records")) {
       acknowledged.records.push_back(recordFromJson(record));
     }
     answer.acknowledged.push_back(std::move(acknowledged));
   }
-  for (const auto& item : listOf(json, "rejected")) {
-    answer.rejected.push_back({textOf(item, "mutationId"), textOf(item, "code")});
+  for (const auto& item : answerList(json, "rejected")) {
+    answer.rejected.push_back({answerText(item, "mutationId"), answerText(item, "code")});
   }
-  for (const auto& item : listOf(json, "conflicts")) {
+  for (const auto& item : answerList(json, "conflicts")) {
     PushAnswer::Conflicted conflict;
-    conflict.mutationId = textOf(item, "mutationId");
-    conflict.entityType = textOf(item, "entityType");
-    conflict.entityId = textOf(item, "entityId");
+    conflict.mutationId = answerText(item, "mutationId");
+    conflict.entityType = answerText(item, "entityType");
+    conflict.entityId = answerText(item, "entityId");
     auto server = item.find("server");
     if (server != item.end() && server->is_object()) conflict.server = recordFromJson(*server);
     answer.conflicts.push_back(std::move(conflict));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "api/api_error.h"
+#include "records/answer_reading.h"
 #include "records/merge.h"
 #include "records/push_answer.h"
 #include "sync/sync_errors.h"
@@ -50,17 +51,6 @@ bool sealBatch(OfflineState& state, const std::vector<OutboxEntryPtr>& batch) {
     if (!entry->sent && sending.count(entry->mutationId)) entry = sealed(entry);
   }
   return true;
-}
-
-const Json& listOf(const Json& answer, const char* name) {
-  static const Json kEmpty = Json::array();
-  auto it = answer.find(name);
-  return it != answer.end() && it->is_array() ? *it : kEmpty;
-}
-
-std::string textOf(const Json& item, const char* field) {
-  auto it = item.find(field);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 }  // namespace
@@ -147,8 +137,8 @@ void WorkspaceStore::pullLocked(ApiClient& client, const std::string& schoolId) 
   while (true) {
     const Json page = client.pull(schoolId, cursor);
     std::vector<PulledChange> changes;
-    for (const auto& item : listOf(page, "changes")) {
-      if (textOf(item, "schoolId") != schoolId) {
+    for (const auto& item : answerList(page, "changes")) {
+      if (answerText(item, "schoolId") != schoolId) {
         throw UserError("Le serveur a renvoyé un changement d’une autre école.", "sync_school");
       }
       changes.push_back(pulledChangeFromJson(item));
@@ -163,8 +153,8 @@ void WorkspaceStore::pullLocked(ApiClient& client, const std::string& schoolId) 
       if (!state_ || state_->schoolId != schoolId) return;
       RecordSet records = applyPulledChanges(schoolId, state_->records, changes);
       RecordSet::Editor editor(records);
-      for (const auto& revoked : listOf(page, "revocations")) {
-        editor.remove(textOf(revoked, "entityType"), textOf(revoked, "entityId"));
+      for (const auto& revoked : answerList(page, "revocations")) {
+        editor.remove(answerText(revoked, "entityType"), answerText(revoked, "entityId"));
       }
       state_->records = editor.finish();
       state_->cursor = std::max(state_->cursor, pageCursor);

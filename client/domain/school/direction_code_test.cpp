@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "posts/post_editing.h"
+#include "school/founding_for_test.h"
 #include "school/school_creation.h"
-#include "school/school_founding.h"
 #include "testing/device_for_test.h"
 #include "testing/loopback_service.h"
 
@@ -17,18 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPassword = "motdepasse-sûr";
-
-std::string foundSchool(DeviceForTest& device, const OnboardingInput& input) {
-  return foundSchoolFromOnboarding({.session = device.session,
-                                    .workstation = device.workstation,
-                                    .account = device.account,
-                                    .schools = device.schools,
-                                    .workspace = device.store,
-                                    .persistentValues = device.values,
-                                    .clock = device.clock,
-                                    .random = device.random},
-                                   input);
-}
 
 class DirectionCodeTest : public ::testing::Test {
  protected:
@@ -84,13 +72,13 @@ TEST_F(DirectionCodeTest, TheOnboardingFoundsTheDirectionWithItsCode) {
   for (const auto& refusal : refusals) {
     input.directionPin = refusal.pin;
     input.directionPinConfirmation = refusal.confirmation;
-    EXPECT_EQ(messageOf([&] { foundSchool(device, input); }), refusal.message)
+    EXPECT_EQ(messageOf([&] { foundSchoolForTest(device, input); }), refusal.message)
         << refusal.pin << " / " << refusal.confirmation;
   }
   EXPECT_TRUE(device.account.refreshRemoteSchools().empty()) << "a refused form creates no school";
 
   input.directionPin = input.directionPinConfirmation = "2580";
-  foundSchool(device, input);
+  foundSchoolForTest(device, input);
   const std::vector<PostSummary> posts = device.posts.refreshPostChoices();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].label, "Direction");

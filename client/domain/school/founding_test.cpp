@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "school/founding_checks.h"
+#include "school/founding_for_test.h"
 #include "school/school_creation.h"
 #include "school/school_founding.h"
 #include "store/sqlite.h"
@@ -115,18 +116,6 @@ class SchoolFoundingTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  std::string found(DeviceForTest& device, const OnboardingInput& input) {
-    return foundSchoolFromOnboarding({.session = device.session,
-                                      .workstation = device.workstation,
-                                      .account = device.account,
-                                      .schools = device.schools,
-                                      .workspace = device.store,
-                                      .persistentValues = device.values,
-                                      .clock = device.clock,
-                                      .random = device.random},
-                                     input);
-  }
-
   LoopbackServiceForTest service_;
   fs::path folder_;
 };
@@ -147,7 +136,7 @@ TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameS
   // Twice refused: the school created at the service the first time is the one tried again.
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    EXPECT_EQ(messageOf([&] { found(device, kComplete); }), sqlite::kWriteFailed);
+    EXPECT_EQ(messageOf([&] { foundSchoolForTest(device, kComplete); }), sqlite::kWriteFailed);
     const Json listed = device.account.refreshRemoteSchools();
     ASSERT_EQ(listed.size(), 1u) << listed.dump();
     const std::optional<Json> kept = device.values.getJson(unfinished);
@@ -157,7 +146,7 @@ TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameS
   const std::string created = device.values.getJson(unfinished)->value("schoolId", "");
 
   disk.exec("DROP TRIGGER refuse_changes");
-  EXPECT_EQ(found(device, kComplete), created);
+  EXPECT_EQ(foundSchoolForTest(device, kComplete), created);
   EXPECT_EQ(device.account.refreshRemoteSchools().size(), 1u);
   EXPECT_FALSE(device.values.getJson(unfinished)) << "forgotten once the batch is written";
   // The founding batch is the school's: its year and the Direction's post with its code.
