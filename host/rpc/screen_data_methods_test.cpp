@@ -69,7 +69,8 @@ class ScreenDataMethodsTest : public ::testing::Test {
 TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
   openSchool();
   // Before a post is chosen, nothing is allowed and no list is read.
-  for (const Json& card : call("screens.settingsCards", Json::object())["cards"]) {
+  const Json before = call("screens.settingsCards", Json::object());
+  for (const Json& card : before["cards"]) {
     EXPECT_FALSE(card["allowed"].get<bool>()) << card.dump();
   }
   EXPECT_EQ(call("screens.abilities", Json::object())["abilities"]["changeYears"], false);
