@@ -32,8 +32,6 @@ Json accountJson(const SqlRow& row) {
 constexpr const char* kAccountColumns =
     "SELECT account_id, email, first_name, last_name, display_name, password_hash FROM accounts ";
 
-constexpr const char* kSignInKind = "sign_in";
-
 ApiError tooManySignIns() {
   return ApiError(429, "too_many_attempts",
                   "Trop de tentatives de connexion. Réessayez dans un quart d’heure.");
@@ -121,7 +119,7 @@ Json Service::login(const Json& body, const std::string& clientAddress) {
   if (!signInFailuresByAddress_.take(clientAddress, now)) throw tooManySignIns();
   std::string accountId, hash;
   const bool allowed = database_->with([&](SqlConnection& sql) {
-    if (!takeStoredAttempt(sql, kSignInKind, identifier, kSignInFailuresPerAccount, now))
+    if (!takeStoredAttempt(sql, kSignInAttempts, identifier, kSignInFailuresPerAccount, now))
       return false;
     sql.run(std::string(kAccountColumns) + "WHERE email = $1", {identifier},
             [&](const SqlRow& row) {
@@ -149,7 +147,7 @@ Json Service::login(const Json& body, const std::string& clientAddress) {
   if (device.deviceId.empty()) device.deviceId = newId();
   const std::string sessionId = newId();
   database_->with([&](SqlConnection& sql) {
-    clearStoredAttempts(sql, kSignInKind, identifier);
+    clearStoredAttempts(sql, kSignInAttempts, identifier);
     sql.run(
         "INSERT INTO sessions (session_id, account_id, device_id, created_at) VALUES ($1, $2, $3, "
         "$4)",

@@ -17,7 +17,7 @@
 #include "store/local_values.h"
 
 namespace vantrel::service {
-namespace {
+namespace auth_hardening_test {
 
 constexpr const char* kPassword = "motdepasse-sûr";
 constexpr int64_t kMinute = 60 * 1000;
@@ -365,5 +365,5 @@ TEST_P(AuthHardeningTest, TheClientsSignOutEndsItsSessionOnTheServiceWithoutWait
   hanging.release();
 }
 
-}  // namespace
+}  // namespace auth_hardening_test
 }  // namespace vantrel::service

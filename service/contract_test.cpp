@@ -8,7 +8,7 @@
 #include "service_test_fixture.h"
 
 namespace vantrel::service {
-namespace {
+namespace contract_test {
 
 class ContractTest : public ServiceTest {};
 
@@ -480,5 +480,5 @@ TEST_P(ContractTest, PushRulesOfScopeContractAndMembership) {
   EXPECT_EQ(me.body["memberships"][0]["scopeVersion"], 1);
 }
 
-}  // namespace
+}  // namespace contract_test
 }  // namespace vantrel::service

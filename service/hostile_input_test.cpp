@@ -19,7 +19,7 @@
 #include "service_test_fixture.h"
 
 namespace vantrel::service {
-namespace {
+namespace hostile_input_test {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -465,5 +465,5 @@ TEST_P(HostileInputTest, TheDataFolderAndTheDatabaseAreReadableByTheServiceAlone
     EXPECT_EQ(modeOf((older / "vantrel-server.sqlite").string() + suffix), 0600) << suffix;
 }
 
-}  // namespace
+}  // namespace hostile_input_test
 }  // namespace vantrel::service

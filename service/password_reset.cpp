@@ -23,7 +23,6 @@ constexpr int64_t kResetSeconds = 15 * 60;
 constexpr int kCodeIterations = 10000;
 constexpr const char* kResetCodeKind = "reset_code";
 constexpr const char* kResetRequestKind = "reset_request";
-constexpr const char* kSignInKind = "sign_in";
 
 std::function<void(const std::string&)> logOf(const Config& config) {
   if (config.log) return config.log;
@@ -99,7 +98,7 @@ Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
               storedHash = std::string(row.text(0));
               storedEmail = std::string(row.text(1));
             });
-    return takeStoredAttempt(sql, kSignInKind, storedEmail, kSignInFailuresPerAccount, now);
+    return takeStoredAttempt(sql, kSignInAttempts, storedEmail, kSignInFailuresPerAccount, now);
   });
   if (!allowed) {
     throw ApiError(429, "too_many_attempts",
@@ -121,7 +120,7 @@ Json Service::updateAccount(const AccessClaims& caller, const Json& body) {
         "UPDATE accounts SET first_name = $1, last_name = $2, display_name = $3, email = $4, "
         "password_hash = $5 WHERE account_id = $6",
         {firstName, lastName, displayName, email, newHash, caller.accountId});
-    clearStoredAttempts(sql, kSignInKind, storedEmail);
+    clearStoredAttempts(sql, kSignInAttempts, storedEmail);
     // Whoever held the old password is signed out, except the caller who changed it.
     if (!next.empty()) {
       sql.run("UPDATE sessions SET revoked = 1 WHERE account_id = $1 AND session_id <> $2",
@@ -229,7 +228,7 @@ Json Service::resetPassword(const Json& body) {
     // Whoever held the old password is signed out everywhere.
     sql.run("UPDATE sessions SET revoked = 1 WHERE account_id = $1", {accountId});
     clearStoredAttempts(sql, kResetCodeKind, email);
-    clearStoredAttempts(sql, kSignInKind, email);
+    clearStoredAttempts(sql, kSignInAttempts, email);
     transaction.commit();
     done = true;
   });

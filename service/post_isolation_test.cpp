@@ -10,7 +10,7 @@
 #include "storage/database.h"
 
 namespace vantrel::service {
-namespace {
+namespace post_isolation_test {
 
 class PostIsolationTest : public ServiceTest {
  protected:
@@ -309,5 +309,5 @@ TEST_P(PostIsolationTest, RevocationsNameOnlyWhatThePostCouldHold) {
   EXPECT_TRUE(pullFrom(token, school, 0).body["revocations"].empty());
 }
 
-}  // namespace
+}  // namespace post_isolation_test
 }  // namespace vantrel::service

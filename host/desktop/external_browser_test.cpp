@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace vantrel::desktop {
-namespace {
+namespace external_browser_test {
 
 namespace fs = std::filesystem;
 
@@ -80,5 +80,5 @@ TEST_F(ExternalBrowserTest, ReportsTheSystemTextWhenNoOpenerExists) {
             std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
-}  // namespace
+}  // namespace external_browser_test
 }  // namespace vantrel::desktop

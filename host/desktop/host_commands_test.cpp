@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vantrel::desktop {
-namespace {
+namespace host_commands_test {
 
 namespace fs = std::filesystem;
 
@@ -206,5 +206,5 @@ TEST(OpenExternalUrl, OnlyLowerCaseHttpsLinksPass) {
   }
 }
 
-}  // namespace
+}  // namespace host_commands_test
 }  // namespace vantrel::desktop

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel::desktop {
-namespace {
+namespace web_address_test {
 
 TEST(WebAddress, ReadsAndNormalisesWhatItAccepts) {
   struct Case {
@@ -65,5 +65,5 @@ TEST(WebAddress, RefusesWhatItCannotReadWithCertainty) {
   }
 }
 
-}  // namespace
+}  // namespace web_address_test
 }  // namespace vantrel::desktop

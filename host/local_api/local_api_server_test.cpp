@@ -25,7 +25,7 @@
 #include "support/random.h"
 
 namespace vantrel {
-namespace {
+namespace local_api_server_test {
 
 using namespace std::chrono_literals;
 
@@ -610,5 +610,5 @@ TEST_F(LocalApiTest, LogsOneLinePerRpcCallAndNeverTheSecret) {
                                              "rpc test.echo 200", "rpc test.echo 200"}));
 }
 
-}  // namespace
+}  // namespace local_api_server_test
 }  // namespace vantrel

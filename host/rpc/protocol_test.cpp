@@ -13,7 +13,7 @@
 #include "rpc/years_protocol.h"
 
 namespace vantrel {
-namespace {
+namespace protocol_test {
 
 // The message of the InvalidParams a decoder raises, "" when it decodes.
 template <typename Params>
@@ -104,5 +104,5 @@ TEST(RpcProtocolTest, DecodersKeepTheirOwnRules) {
   for (const Case& test : cases) EXPECT_EQ(test.decode(), test.expected) << test.name;
 }
 
-}  // namespace
+}  // namespace protocol_test
 }  // namespace vantrel

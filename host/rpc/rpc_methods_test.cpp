@@ -24,7 +24,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace rpc_methods_test {
 
 namespace fs = std::filesystem;
 
@@ -462,5 +462,5 @@ TEST_F(RpcConversationTest, AFoundedSchoolIsSetUpThenGetsItsNextYear) {
   EXPECT_EQ(workspace["result"]["periods"].size(), 9u) << workspace.dump();
 }
 
-}  // namespace
+}  // namespace rpc_methods_test
 }  // namespace vantrel

@@ -14,7 +14,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace screen_data_methods_test {
 
 namespace fs = std::filesystem;
 
@@ -151,5 +151,5 @@ TEST_F(ScreenDataMethodsTest, WordsTheYearChangesAndDraftsTheSchoolForm) {
   EXPECT_EQ(section["school_id"], school["id"]);
 }
 
-}  // namespace
+}  // namespace screen_data_methods_test
 }  // namespace vantrel

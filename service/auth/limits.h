@@ -14,6 +14,8 @@ namespace vantrel::service {
 // for a person who mistypes, far too few to guess a password, and a short wait for the owner
 // when someone else spends them.
 inline constexpr AttemptWindow kSignInFailuresPerAccount{10, 15 * 60};
+// The kind under which failed sign-ins are stored (the sign-in and the reset both count them).
+inline constexpr const char* kSignInAttempts = "sign_in";
 // Failed sign-ins from one address, whatever the identifiers: each costs a password
 // derivation (about half a second of processor time).
 inline constexpr AttemptWindow kSignInFailuresPerAddress{30, 15 * 60};

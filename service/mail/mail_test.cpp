@@ -19,7 +19,7 @@
 #include "mail/smtp_receiver_for_test.h"
 
 namespace vantrel::service {
-namespace {
+namespace mail_test {
 
 namespace fs = std::filesystem;
 
@@ -243,5 +243,5 @@ TEST(OutboxFolderMailer, WritesOneFileForItsOwnerAlone) {
   fs::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace mail_test
 }  // namespace vantrel::service

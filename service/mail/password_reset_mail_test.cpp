@@ -13,7 +13,7 @@
 #include "service.h"
 
 namespace vantrel::service {
-namespace {
+namespace password_reset_mail_test {
 
 namespace fs = std::filesystem;
 
@@ -89,5 +89,5 @@ TEST(PasswordResetMail, TheCodeArrivesByMailOrWaitsInTheOutbox) {
   }
 }
 
-}  // namespace
+}  // namespace password_reset_mail_test
 }  // namespace vantrel::service

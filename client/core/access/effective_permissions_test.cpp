@@ -5,7 +5,7 @@
 #include "access/permissions.h"
 
 namespace vantrel {
-namespace {
+namespace effective_permissions_test {
 
 RecordPtr roleRecord(const std::string& roleId, const std::string& roleKey, Json keys) {
   RecordFields fields;
@@ -93,5 +93,5 @@ TEST(AccessGuard, RefusesWithoutPostOtherPostMissingGrantAndArchivingOutsideDire
   }
 }
 
-}  // namespace
+}  // namespace effective_permissions_test
 }  // namespace vantrel

@@ -7,7 +7,7 @@
 #include "access/roles.h"
 
 namespace vantrel {
-namespace {
+namespace permissions_test {
 
 std::string joined(const std::vector<std::string>& keys) {
   std::string text;
@@ -190,5 +190,5 @@ TEST(RoleKeys, SystemRolesAndCustomKeys) {
   EXPECT_EQ(roleDescription("teacher"), "");
 }
 
-}  // namespace
+}  // namespace permissions_test
 }  // namespace vantrel

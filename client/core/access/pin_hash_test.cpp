@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace pin_hash_test {
 
 TEST(PinHash, FormatAndVerification) {
   SeededRandomForTest random(11);
@@ -31,5 +31,5 @@ TEST(PinHash, FormatAndVerification) {
   for (const auto& [pin, valid] : pins) EXPECT_EQ(isValidPin(pin), valid) << pin;
 }
 
-}  // namespace
+}  // namespace pin_hash_test
 }  // namespace vantrel

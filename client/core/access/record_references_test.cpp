@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace record_references_test {
 
 std::string dump(const RecordReferences& r) {
   std::string text = "gp=" + r.gradingProfileId + " class=" + r.classId +
@@ -91,5 +91,5 @@ TEST(SectionReferences, ReadLikeTheAccessorsWithoutParsingTheWholeText) {
   EXPECT_EQ(dump(fromText("not json")), dump(RecordReferences()));
 }
 
-}  // namespace
+}  // namespace record_references_test
 }  // namespace vantrel

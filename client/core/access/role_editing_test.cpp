@@ -10,7 +10,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace role_editing_test {
 
 const std::string kSchool = "school-1";
 
@@ -202,5 +202,5 @@ TEST(Guards, RefuseWithOneMessage) {
   EXPECT_EQ(messageOf([&] { requireDirection(post("direction")); }), "");
 }
 
-}  // namespace
+}  // namespace role_editing_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include "access/permissions.h"
 
 namespace vantrel {
-namespace {
+namespace role_matrix_test {
 
 const std::string kSchool = "school-1";
 
@@ -171,5 +171,5 @@ TEST(RoleMatrix, RowsForEveryRoleAndCatalogKey) {
   }
 }
 
-}  // namespace
+}  // namespace role_matrix_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace vantrel {
-namespace {
+namespace section_scope_test {
 
 RecordPtr make(const char* type, const char* id, Json data, bool deleted = false) {
   RecordFields fields;
@@ -241,5 +241,5 @@ TEST(SectionScope, ReadersOfTwoSnapshotsShareOneFilter) {
   EXPECT_EQ(wrong, 0);
 }
 
-}  // namespace
+}  // namespace section_scope_test
 }  // namespace vantrel

@@ -11,7 +11,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace api_client_test {
 
 const DeviceDescriptor kDevice = [] {
   DeviceDescriptor device;
@@ -508,5 +508,5 @@ TEST(ServiceAddress, BaseAddressSettingAndEncodedParts) {
             "schoolId=%C3%A9cole+n%C2%B01%262&after=0&x+y=a%2Bb%3Dc%7E%21");
 }
 
-}  // namespace
+}  // namespace api_client_test
 }  // namespace vantrel

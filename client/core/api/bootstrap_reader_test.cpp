@@ -19,7 +19,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace bootstrap_reader_test {
 
 const char* const kBrokenAnswer = "error [invalid_answer] La réponse du service est illisible.";
 const char* const kInvalidRecord = "error [invalid_record] Enregistrement local illisible.";
@@ -531,5 +531,5 @@ TEST(BootstrapText, RaisesWhatBootstrapRaises) {
   EXPECT_EQ(outcomeOf([&] { return client.bootstrap("s1").dump(); }), unreachable);
 }
 
-}  // namespace
+}  // namespace bootstrap_reader_test
 }  // namespace vantrel

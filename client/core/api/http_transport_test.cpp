@@ -16,7 +16,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace http_transport_test {
 
 // An httplib server on 127.0.0.1 and a free port, serving on its own thread.
 class LocalServer {
@@ -229,5 +229,5 @@ TEST(HttpTransport, HttpsAnswersOnlyWithAVerifiedCertificateForTheHost) {
   std::filesystem::remove(otherAuthority);
 }
 
-}  // namespace
+}  // namespace http_transport_test
 }  // namespace vantrel

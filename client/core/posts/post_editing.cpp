@@ -30,16 +30,6 @@ std::vector<std::string> cleanSectionIds(const std::vector<std::string>& section
   return clean;
 }
 
-// The value stored under a field's camelCase key, else its snake_case spelling; null is a
-// value, absence is nullptr.
-const Json* storedValue(const Json& data, std::string_view key) {
-  for (const std::string& name : {std::string(key), snakeCase(key)}) {
-    auto it = data.find(name);
-    if (it != data.end()) return &*it;
-  }
-  return nullptr;
-}
-
 // Writes the field under its camelCase key and drops an older snake_case spelling, which
 // readers would otherwise still find behind a null ("pin_hash" behind "pinHash": null would
 // keep a removed PIN).

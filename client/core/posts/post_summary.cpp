@@ -14,17 +14,6 @@ namespace {
 
 constexpr std::string_view kGradingProfileType = "grading_profile";
 
-// The value stored under the camelCase key, else its snake_case spelling; null counts as a
-// value (it means something for the print limit), absence as nullptr.
-const Json* storedValue(const Json& data, std::string_view key) {
-  if (!data.is_object()) return nullptr;
-  for (const std::string& name : {std::string(key), snakeCase(key)}) {
-    auto it = data.find(name);
-    if (it != data.end()) return &*it;
-  }
-  return nullptr;
-}
-
 // 1, 2 or 3 from a number or a numeric text; nullopt for anything else.
 std::optional<int> printCount(const Json& value) {
   double number = NAN;

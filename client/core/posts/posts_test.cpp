@@ -13,7 +13,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace posts_test {
 
 const std::string kSchool = "school-1";
 const std::string kEconomeRoleId = "r-eco";
@@ -650,5 +650,5 @@ TEST(PostSaving, NewPostGetsItsOwnIdentifier) {
                              "sections=[gp-prim]() v1\n");
 }
 
-}  // namespace
+}  // namespace posts_test
 }  // namespace vantrel

@@ -81,6 +81,15 @@ double toNumber(const Json& value) {
 
 }  // namespace
 
+const Json* storedValue(const Json& data, std::string_view key) {
+  if (!data.is_object()) return nullptr;
+  for (const std::string& name : {std::string(key), snakeCase(key)}) {
+    auto it = data.find(name);
+    if (it != data.end()) return &*it;
+  }
+  return nullptr;
+}
+
 std::string snakeCase(std::string_view key) {
   std::string snake;
   snake.reserve(key.size() + 4);

@@ -19,6 +19,10 @@ using Keys = std::initializer_list<std::string_view>;
 // "schoolYearId" → "school_year_id": "_" before each upper-case letter, lower-cased.
 std::string snakeCase(std::string_view key);
 
+// The value stored under the key, else under its snake_case spelling; null is a value (it can
+// mean something, as for a post's print limit), absence gives nullptr.
+const Json* storedValue(const Json& data, std::string_view key);
+
 // The first value under the keys that is neither null nor absent.
 std::optional<Json> dataValue(const Record& record, Keys keys);
 std::optional<Json> dataValue(const Json& data, Keys keys);

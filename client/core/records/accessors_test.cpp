@@ -5,7 +5,7 @@
 #include "records/search.h"
 
 namespace vantrel {
-namespace {
+namespace accessors_test {
 
 TEST(Accessors, ReadFieldsWithTheSnakeCaseFallback) {
   const Json data = Json::parse(R"({
@@ -65,5 +65,5 @@ TEST(Search, IgnoresAccentsAndCase) {
   }
 }
 
-}  // namespace
+}  // namespace accessors_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include "records/read_view.h"
 
 namespace vantrel {
-namespace {
+namespace merge_test {
 
 const std::string kSchool = "school-1";
 
@@ -244,5 +244,5 @@ TEST(ReadView, HidesTombstonesRejectedCreationsAndOutOfScopeRecords) {
   EXPECT_NE(scoped.record("class", "c1"), nullptr);
 }
 
-}  // namespace
+}  // namespace merge_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace offline_state_test {
 
 // A state as the backup format carries it, with every kind of entry (records by type).
 constexpr const char* kExported = R"({
@@ -77,5 +77,5 @@ TEST(OfflineState, MalformedImportIsRefusedWithAClearMessage) {
   }
 }
 
-}  // namespace
+}  // namespace offline_state_test
 }  // namespace vantrel

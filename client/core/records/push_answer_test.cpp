@@ -6,7 +6,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace push_answer_test {
 
 const std::string kSchool = "school-1";
 
@@ -217,5 +217,5 @@ TEST(PushAnswerFromJson, ReadsMissingListsAsEmptyAndRefusesMalformedRecords) {
                UserError);
 }
 
-}  // namespace
+}  // namespace push_answer_test
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 #include <random>
 
 namespace vantrel {
-namespace {
+namespace record_set_test {
 
 RecordPtr make(const std::string& type, const std::string& id, int version = 1) {
   RecordFields record;
@@ -123,5 +123,5 @@ TEST(RecordSet, AgreesWithASimpleModelUnderRandomEdits) {
   }
 }
 
-}  // namespace
+}  // namespace record_set_test
 }  // namespace vantrel

@@ -10,7 +10,7 @@
 #include "routing/switched_off_routes.h"
 
 namespace vantrel {
-namespace {
+namespace route_access_test {
 
 const std::string kCustomRole = "custom:school-1:role-1";
 
@@ -627,5 +627,5 @@ TEST(RouteAccess, TheGuardNeverRedirectsInACircle) {
   }
 }
 
-}  // namespace
+}  // namespace route_access_test
 }  // namespace vantrel

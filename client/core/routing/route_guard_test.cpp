@@ -11,7 +11,7 @@
 #include "routing/switched_off_routes.h"
 
 namespace vantrel {
-namespace {
+namespace route_guard_test {
 
 const std::string kCustomRole = "custom:school-1:role-1";
 
@@ -594,5 +594,5 @@ TEST(RouteGuard, EveryNavigationComesToRest) {
   }
 }
 
-}  // namespace
+}  // namespace route_guard_test
 }  // namespace vantrel

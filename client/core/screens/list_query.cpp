@@ -9,15 +9,6 @@
 namespace vantrel {
 namespace {
 
-std::string joined(const std::vector<std::string>& texts) {
-  std::string text;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += texts[i];
-  }
-  return text;
-}
-
 bool passesFilters(const ListEntry& entry, const std::map<std::string, std::string>& filters) {
   for (const auto& [key, wanted] : filters) {
     if (wanted.empty()) continue;
@@ -37,7 +28,7 @@ std::vector<size_t> matchingEntries(std::span<const ListEntry> entries, const Li
     const ListEntry& entry = entries[index];
     if (!passesFilters(entry, query.filters)) continue;
     if (!needle.empty() &&
-        foldForSearch(joined(entry.searchTexts)).find(needle) == std::string::npos) {
+        foldForSearch(joinedWith(entry.searchTexts, " ")).find(needle) == std::string::npos) {
       continue;
     }
     matching.push_back(index);

@@ -9,7 +9,7 @@
 #include "screens/screen_specification.h"
 
 namespace vantrel {
-namespace {
+namespace list_query_test {
 
 // A register in the order its port lists it (not alphabetical): name and matricule searched,
 // the class and the status filtered.
@@ -241,5 +241,5 @@ TEST(ListExport, AMetaColumnOtherThanAPersonIsADetailOfItsColumn) {
   EXPECT_EQ(dataset["rows"][0]["class_name.meta"], "28");
 }
 
-}  // namespace
+}  // namespace list_query_test
 }  // namespace vantrel

@@ -10,19 +10,22 @@ namespace vantrel {
 namespace {
 
 // How a screen's work stands to the service, the audit trail and the outbox.
-struct Handling {
+struct ScreenHandling {
   AuditMode audit;
   OfflineMode offline;
   SyncMode sync;
 };
 // Reads the local copy only.
-constexpr Handling kReadsLocally{AuditMode::kNone, OfflineMode::kLocal, SyncMode::kNone};
+constexpr ScreenHandling kReadsLocally{AuditMode::kNone, OfflineMode::kLocal, SyncMode::kNone};
 // Writes changes that are audited and queued in the outbox.
-constexpr Handling kQueuesChanges{AuditMode::kRequired, OfflineMode::kQueued, SyncMode::kOutbox};
+constexpr ScreenHandling kQueuesChanges{AuditMode::kRequired, OfflineMode::kQueued,
+                                        SyncMode::kOutbox};
 // Exports from the local copy, leaving a trace in the audit trail.
-constexpr Handling kExportsLocally{AuditMode::kRequired, OfflineMode::kLocal, SyncMode::kNone};
+constexpr ScreenHandling kExportsLocally{AuditMode::kRequired, OfflineMode::kLocal,
+                                         SyncMode::kNone};
 // Needs the service (the account's own data).
-constexpr Handling kNeedsService{AuditMode::kNone, OfflineMode::kOnlineRequired, SyncMode::kNone};
+constexpr ScreenHandling kNeedsService{AuditMode::kNone, OfflineMode::kOnlineRequired,
+                                       SyncMode::kNone};
 
 constexpr bool kRequired = true;
 constexpr bool kOptional = false;
@@ -80,7 +83,7 @@ struct Entry {
   std::vector<ContractRead> reads;
   std::vector<ContractMutation> mutations;
   std::vector<std::string> permissions;
-  Handling handling;
+  ScreenHandling handling;
   std::vector<std::string> acceptanceCriteria;
 };
 
@@ -1251,15 +1254,6 @@ std::vector<ScreenContract> buildRegistry() {
 
 bool blank(std::string_view text) {
   return trimmed(text).empty();
-}
-
-std::string joinedWith(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (const auto& part : parts) {
-    if (!text.empty()) text += separator;
-    text += part;
-  }
-  return text;
 }
 
 // How a problem names an element of a list: its own name, else its position from 1.

@@ -16,15 +16,6 @@ constexpr std::array<std::string_view, 6> kScreenStates = {
     "loading", "ready", "empty", "error", "offline", "access-denied",
 };
 
-std::string joinedWith(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (const auto& part : parts) {
-    if (!text.empty()) text += separator;
-    text += part;
-  }
-  return text;
-}
-
 bool contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }

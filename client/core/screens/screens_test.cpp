@@ -18,7 +18,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace screens_test {
 
 const std::string kCustomRole = "custom:school-1:role-1";
 
@@ -583,5 +583,5 @@ TEST(ScreenRegistry, JsonFormLeavesOutAMissingDataPort) {
   EXPECT_FALSE(toJson(contract).contains("dataPort"));
 }
 
-}  // namespace
+}  // namespace screens_test
 }  // namespace vantrel

@@ -9,7 +9,7 @@
 #include "screens/post_abilities.h"
 
 namespace vantrel {
-namespace {
+namespace settings_cards_test {
 
 std::vector<std::string> allowedKeys(const std::vector<SettingsCard>& cards) {
   std::vector<std::string> keys;
@@ -86,5 +86,5 @@ TEST(PostAbilities, FollowThePermissionsBehindEach) {
   }
 }
 
-}  // namespace
+}  // namespace settings_cards_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace vantrel {
-namespace {
+namespace account_forms_test {
 
 constexpr const char* kCredentials = "Renseignez votre email et votre mot de passe.";
 constexpr const char* kNames = "Renseignez votre prénom et votre nom.";
@@ -163,5 +163,5 @@ TEST(AccountForms, AccountSettingsChecksAndNames) {
   EXPECT_EQ(read.lastName, "ADJOVI");
 }
 
-}  // namespace
+}  // namespace account_forms_test
 }  // namespace vantrel

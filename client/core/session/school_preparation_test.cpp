@@ -15,7 +15,7 @@
 #include "api/transport.h"
 
 namespace vantrel {
-namespace {
+namespace school_preparation_test {
 
 constexpr int64_t kStart = 1'790'000'000'000;
 const std::string kLegacyId = "v1-42";
@@ -335,5 +335,5 @@ TEST(SchoolPreparation, PassingFailuresAreRaisedAtTheDeadline) {
   }
 }
 
-}  // namespace
+}  // namespace school_preparation_test
 }  // namespace vantrel

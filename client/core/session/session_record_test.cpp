@@ -7,7 +7,7 @@
 #include "support/crypto.h"
 
 namespace vantrel {
-namespace {
+namespace session_record_test {
 
 std::string tokenWithPayload(const std::string& payload) {
   return base64UrlEncode(R"({"alg":"HS256"})") + "." + base64UrlEncode(payload) + ".signature";
@@ -106,5 +106,5 @@ TEST(SessionRecord, KeptAnswerTakesTheServiceDeviceAndThePreviousAccount) {
   EXPECT_EQ(relaunched.currentDeviceId(), "device-from-service");  // the device stays
 }
 
-}  // namespace
+}  // namespace session_record_test
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 namespace vantrel {
-namespace {
+namespace local_values_test {
 
 TEST(LocalValues, KeepValuesAcrossRestartsAndReadBadJsonAsAbsent) {
   const auto folder =
@@ -34,5 +34,5 @@ TEST(LocalValues, KeepValuesAcrossRestartsAndReadBadJsonAsAbsent) {
   EXPECT_EQ(SessionValues().getText("tembra:vantrel-web:auth"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace local_values_test
 }  // namespace vantrel

@@ -14,7 +14,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace offline_state_store_test {
 
 namespace fs = std::filesystem;
 
@@ -428,5 +428,5 @@ TEST(OfflineStateStore, ASoundFileIsNeverSetAside) {
   }
 }
 
-}  // namespace
+}  // namespace offline_state_store_test
 }  // namespace vantrel

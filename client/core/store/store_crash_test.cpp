@@ -14,7 +14,7 @@
 #include "support/child_process_for_test.h"
 
 namespace vantrel {
-namespace {
+namespace store_crash_test {
 
 Json comparable(const OfflineState& state) {
   Json json = toJson(state);
@@ -60,5 +60,5 @@ TEST(StoreCrash, KilledWriterLeavesAPrefixOfItsWrites) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace store_crash_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace vantrel {
-namespace {
+namespace json_parse_test {
 
 std::string nested(int levels, char open = '[', char close = ']') {
   return std::string(size_t(levels), open) + std::string(size_t(levels), close);
@@ -43,5 +43,5 @@ TEST(BoundedJson, NestingUpToTheLimitIsReadAndDeeperIsRefusedWithoutACrash) {
   EXPECT_TRUE(parseJsonWithin(nested(11), 10).is_discarded());
 }
 
-}  // namespace
+}  // namespace json_parse_test
 }  // namespace vantrel

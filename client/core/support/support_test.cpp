@@ -7,7 +7,7 @@
 #include "support/random.h"
 
 namespace vantrel {
-namespace {
+namespace support_test {
 
 TEST(Timestamps, UtcIsoWithMillisecondsAndZ) {
   const std::vector<std::pair<int64_t, const char*>> cases = {
@@ -37,5 +37,5 @@ TEST(Uuids, AreVersionFourAndRepeatableWithASeededSource) {
   EXPECT_TRUE(std::regex_match(newUuid(a), v4));
 }
 
-}  // namespace
+}  // namespace support_test
 }  // namespace vantrel

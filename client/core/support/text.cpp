@@ -57,4 +57,13 @@ bool looksLikeEmail(std::string_view text) {
   return dot != std::string::npos && dot + 1 < address.size();
 }
 
+std::string joinedWith(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
+}
+
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -17,5 +18,8 @@ size_t characterCount(std::string_view text);
 // Whether the trimmed text reads as an e-mail address: something, "@", something, ".",
 // something, without any blank.
 bool looksLikeEmail(std::string_view text);
+
+// The parts one after the other, the separator between two: {"a", "b"} and ", " give "a, b".
+std::string joinedWith(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace vantrel

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace app_sync_state_test {
 
 TEST(SyncLabel, SaysOfflineFirstThenTheSyncState) {
   struct Case {
@@ -58,5 +58,5 @@ TEST(SyncLabel, SaysOfflineFirstThenTheSyncState) {
   EXPECT_EQ(notificationsSummary(2), "2 éléments à consulter");
 }
 
-}  // namespace
+}  // namespace app_sync_state_test
 }  // namespace vantrel

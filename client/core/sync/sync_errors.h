@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+// A school's local copy was asked for while none is open.
+inline constexpr const char* kNoSchoolOpenMessage = "Aucun établissement n’est ouvert.";
+
 inline constexpr const char* kArchivedImmutableMessage =
     "Cette dépense est archivée et ne peut pas être réactivée. Créez une nouvelle dépense "
     "corrective.";

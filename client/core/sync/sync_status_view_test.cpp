@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace sync_status_view_test {
 
 AppSyncSnapshot snapshotOf(bool online, int64_t conflicts, int64_t failures, int64_t pending) {
   AppSyncSnapshot snapshot;
@@ -176,5 +176,5 @@ TEST(SyncStatusView, NothingToShowOffline) {
                              .dump());
 }
 
-}  // namespace
+}  // namespace sync_status_view_test
 }  // namespace vantrel

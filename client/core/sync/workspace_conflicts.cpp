@@ -5,14 +5,11 @@
 #include <map>
 
 #include "records/merge.h"
+#include "sync/sync_errors.h"
 #include "sync/workspace_store.h"
 
 namespace vantrel {
-namespace {
-
-constexpr const char* kNoSchool = "Aucun établissement n’est ouvert.";
-
-}  // namespace
+namespace {}  // namespace
 
 int WorkspaceStore::retryFailures() {
   int requeued = 0;
@@ -57,7 +54,7 @@ void WorkspaceStore::resolveConflict(const std::string& conflictId, const std::s
   bool flush = false;
   {
     std::lock_guard lock(mutex_);
-    if (!workspace_ || !state_) throw UserError(kNoSchool, "no_school");
+    if (!workspace_ || !state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     auto found = std::find_if(state_->conflicts.begin(), state_->conflicts.end(),
                               [&](const Conflict& conflict) { return conflict.id == conflictId; });
     if (found == state_->conflicts.end()) {
@@ -110,7 +107,7 @@ std::string WorkspaceStore::cleanUpStaleConflicts() {
   size_t cleaned = 0;
   {
     std::lock_guard lock(mutex_);
-    if (!workspace_ || !state_) throw UserError(kNoSchool, "no_school");
+    if (!workspace_ || !state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     // Per record, the stale conflict with the highest service version (latest on ties).
     std::map<std::pair<std::string, std::string>, const Conflict*> latest;
     for (const auto& conflict : state_->conflicts) {

@@ -17,7 +17,6 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kNoSchool = "Aucun établissement n’est ouvert.";
 constexpr const char* kNoOfflineState = "Le stockage hors connexion n’est pas initialisé.";
 
 // What a post waiting to be chosen may see of a local copy: enough to pick a post.
@@ -187,7 +186,7 @@ WorkspacePtr WorkspaceStore::openSchool(const std::string& schoolId, bool forceO
 WorkspacePtr WorkspaceStore::reopenLocalCopy() {
   {
     std::lock_guard lock(mutex_);
-    if (!state_) throw UserError(kNoSchool, "no_school");
+    if (!state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     structuralOnly_ = false;
     rebuildWorkspaceLocked(true);
   }
@@ -213,7 +212,7 @@ WorkspacePtr WorkspaceStore::workspace() const {
 WorkspacePtr WorkspaceStore::selectYear(const std::string& yearId) {
   {
     std::lock_guard lock(mutex_);
-    if (!workspace_ || !state_) throw UserError(kNoSchool, "no_school");
+    if (!workspace_ || !state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     const RecordPtr year = workspace_->records.find("school_year", yearId);
     if (!year || year->deletedAt()) throw UserError("Année scolaire introuvable.", "not_found");
     dependencies_.localValues.setText(selectedYearKey(state_->schoolId), yearId);
@@ -307,7 +306,7 @@ WorkspacePtr WorkspaceStore::mutate(const std::vector<RecordChange>& changes) {
   bool flush = false;
   {
     std::lock_guard lock(mutex_);
-    if (!workspace_) throw UserError(kNoSchool, "no_school");
+    if (!workspace_) throw UserError(kNoSchoolOpenMessage, "no_school");
     if (changes.empty()) return workspace_;
     checkScopeLocked(changes);
     const ReadView view(workspace_->records, state_ ? state_->failures : std::vector<Failure>{},
@@ -362,7 +361,7 @@ Json WorkspaceStore::executeCommand(const CommandRequest& request) {
   bool offline = false;
   {
     std::lock_guard lock(mutex_);
-    if (!workspace_ || !state_) throw UserError(kNoSchool, "no_school");
+    if (!workspace_ || !state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     auto student = request.payload.find("studentId");
     if (!activeSectionsLocked().empty() && student != request.payload.end() &&
         student->is_string()) {
@@ -452,7 +451,7 @@ Json WorkspaceStore::executeCommand(const CommandRequest& request) {
 void WorkspaceStore::enqueueCommand(const OutboxEntryPtr& command) {
   {
     std::lock_guard lock(mutex_);
-    if (!state_) throw UserError(kNoSchool, "no_school");
+    if (!state_) throw UserError(kNoSchoolOpenMessage, "no_school");
     state_->outbox = mergeIntoOutbox(state_->outbox, {command});
     state_->records = applyPendingOperations(state_->schoolId, state_->records, {command});
     state_->lastSyncError.reset();

@@ -22,7 +22,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace workspace_store_test {
 
 namespace fs = std::filesystem;
 
@@ -719,5 +719,5 @@ TEST(SyncErrors, RetryableFailuresAndBackoff) {
             "pas être réactivée. Créez une nouvelle dépense corrective.");
 }
 
-}  // namespace
+}  // namespace workspace_store_test
 }  // namespace vantrel

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace device_binding_test {
 
 TEST(DeviceBinding, TransitionsWhenASchoolIsOpenedOrRefreshed) {
   using Change = DeviceBindingDecision::Change;
@@ -33,5 +33,5 @@ TEST(DeviceBinding, TransitionsWhenASchoolIsOpenedOrRefreshed) {
   }
 }
 
-}  // namespace
+}  // namespace device_binding_test
 }  // namespace vantrel

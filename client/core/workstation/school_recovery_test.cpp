@@ -15,7 +15,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace school_recovery_test {
 
 namespace fs = std::filesystem;
 
@@ -102,5 +102,5 @@ TEST(SchoolRecovery, ADamagedDatabaseIsSetAsideAndTheSchoolOpensFromTheService) 
   fs::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace school_recovery_test
 }  // namespace vantrel

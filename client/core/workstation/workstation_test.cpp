@@ -15,7 +15,7 @@
 #include "workstation/workstation_posts.h"
 
 namespace vantrel {
-namespace {
+namespace workstation_test {
 
 namespace fs = std::filesystem;
 
@@ -378,5 +378,5 @@ TEST_F(WorkstationTest, RolesAndDeviceReleaseAreTheDirectionsAlone) {
             "Cette action nécessite l’autorisation de la Direction.");
 }
 
-}  // namespace
+}  // namespace workstation_test
 }  // namespace vantrel

@@ -17,8 +17,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view kSettingsWrite = "settings.write";
-
 // Positions beyond this are no order a screen can show; it keeps the cast defined.
 constexpr double kLargestPosition = 1e9;
 
@@ -102,7 +100,7 @@ PlannedEvaluationType planSaveEvaluationType(const ReadView& view, std::string_v
                                              const EvaluationTypeForm& form,
                                              const std::optional<ActivePostContext>& acting,
                                              RandomSource& random) {
-  requirePermission(acting, kSettingsWrite);
+  requirePermission(acting, "settings.write");
   const std::string status = readTypeStatus(trimmed(form.status));
   if (status == "archived") requirePermission(acting, kArchivesExecute);
 

@@ -10,8 +10,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view kSettingsWrite = "settings.write";
-
 // The record the save edits: the named one, else the first section the screen shows.
 RecordPtr editedProfile(const ReadView& view, std::string_view profileId,
                         std::string_view schoolId) {
@@ -52,7 +50,7 @@ PlannedGradingRules planSaveGradingRules(const ReadView& view, std::string_view 
                                          std::string_view schoolId, const GradingRules& rules,
                                          const std::optional<ActivePostContext>& acting,
                                          RandomSource& random) {
-  requirePermission(acting, kSettingsWrite);
+  requirePermission(acting, "settings.write");
   const std::vector<std::string> messages = validateGradingRules(rules);
   if (!messages.empty()) throw UserError(messages.front(), std::string(kInvalidGradingRulesCode));
 

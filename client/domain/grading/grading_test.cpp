@@ -15,7 +15,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace grading_test {
 
 const std::string kSchool = "school-1";
 
@@ -748,5 +748,5 @@ TEST(GradingSettingsScreen, PeriodsOfTheSectionInTheYear) {
             "3 Examens Sans date → Sans date À venir\n");
 }
 
-}  // namespace
+}  // namespace grading_test
 }  // namespace vantrel

@@ -12,7 +12,7 @@
 #include "testing/loopback_service.h"
 
 namespace vantrel {
-namespace {
+namespace direction_code_test {
 
 namespace fs = std::filesystem;
 
@@ -161,5 +161,5 @@ TEST(DirectionCodeRule, AppliesToNewPostsAndToTheDirectionsOwn) {
   }
 }
 
-}  // namespace
+}  // namespace direction_code_test
 }  // namespace vantrel

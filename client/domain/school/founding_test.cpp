@@ -15,7 +15,7 @@
 #include "testing/device_for_test.h"
 
 namespace vantrel {
-namespace {
+namespace founding_test {
 
 namespace fs = std::filesystem;
 
@@ -159,5 +159,5 @@ TEST_F(SchoolFoundingTest, ARetryAfterTheLocalStoreRefusedTheBatchFoundsTheSameS
   EXPECT_TRUE(posts[0].hasPin);
 }
 
-}  // namespace
+}  // namespace founding_test
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vantrel {
-namespace {
+namespace onboarding_choices_test {
 
 TEST(OnboardingChoices, TheYearUnderWayAndTheOneBefore) {
   const struct {
@@ -25,5 +25,5 @@ TEST(OnboardingChoices, TheYearUnderWayAndTheOneBefore) {
   }
 }
 
-}  // namespace
+}  // namespace onboarding_choices_test
 }  // namespace vantrel

@@ -12,7 +12,7 @@
 #include "school/year_calendar.h"
 
 namespace vantrel {
-namespace {
+namespace school_cases_test {
 
 namespace fs = std::filesystem;
 
@@ -120,5 +120,5 @@ TEST(SchoolCases, TheFoundingBatchOfAnOnboardingInput) {
   EXPECT_GT(cases, 0) << "no founding case in " << kCases;
 }
 
-}  // namespace
+}  // namespace school_cases_test
 }  // namespace vantrel

@@ -11,7 +11,7 @@
 #include "school/school_configuration.h"
 
 namespace vantrel {
-namespace {
+namespace school_settings_form_test {
 
 // A school whose record holds every field of the form, with two sections.
 RecordSet filledSchool() {
@@ -68,5 +68,5 @@ TEST(SchoolSettingsForm, ReadsAFormAsLeniently) {
   EXPECT_EQ(section.typeKeys, std::vector<std::string>{"primary"});
 }
 
-}  // namespace
+}  // namespace school_settings_form_test
 }  // namespace vantrel

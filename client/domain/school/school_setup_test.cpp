@@ -9,7 +9,7 @@
 #include "support/user_error.h"
 
 namespace vantrel {
-namespace {
+namespace school_setup_test {
 
 RecordPtr make(const std::string& type, const std::string& id, Json data, int64_t version = 1) {
   return recordForTest(type, id, data, {.version = version});
@@ -238,5 +238,5 @@ TEST(SchoolConfiguration, SavesTheSchoolKeepsStoredRulesAndSeedsANewSection) {
   EXPECT_EQ(single[0].data["educationSector"], "preschool");
 }
 
-}  // namespace
+}  // namespace school_setup_test
 }  // namespace vantrel

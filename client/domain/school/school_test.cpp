@@ -11,7 +11,7 @@
 #include "store/local_values.h"
 
 namespace vantrel {
-namespace {
+namespace school_test {
 
 RecordPtr make(const std::string& type, const std::string& id, Json data) {
   return recordForTest(type, id, data);
@@ -223,5 +223,5 @@ TEST(OnboardingDraft, KeptOnTheDeviceCheckedInOrder) {
   EXPECT_FALSE(hasContent(loadOnboardingDraft(values)));
 }
 
-}  // namespace
+}  // namespace school_test
 }  // namespace vantrel

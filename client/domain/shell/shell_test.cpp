@@ -10,7 +10,7 @@
 #include "support/money.h"
 
 namespace vantrel {
-namespace {
+namespace shell_test {
 
 RecordPtr make(const std::string& type, const std::string& id, Json data, bool deleted = false) {
   return recordForTest(type, id, data, {.deleted = deleted});
@@ -282,5 +282,5 @@ TEST(Money, FrenchGroupingAndTheFrancSign) {
   EXPECT_EQ(formatGrouped(INT64_MIN), "-9\u202f223\u202f372\u202f036\u202f854\u202f775\u202f808");
 }
 
-}  // namespace
+}  // namespace shell_test
 }  // namespace vantrel

@@ -10,7 +10,7 @@
 #include "years/year_statuses.h"
 
 namespace vantrel {
-namespace {
+namespace year_list_test {
 
 const std::string kSchool = "school-1";
 
@@ -93,5 +93,5 @@ TEST(YearStatusChanges, WordEachChangeAndThePeriodStatusesOffered) {
   EXPECT_EQ(labels, (std::vector<std::string>{"À venir", "En cours", "Verrouillée", "Clôturée"}));
 }
 
-}  // namespace
+}  // namespace year_list_test
 }  // namespace vantrel

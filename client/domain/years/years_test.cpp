@@ -13,7 +13,7 @@
 #include "years/year_forms.h"
 
 namespace vantrel {
-namespace {
+namespace years_test {
 
 const std::string kSchool = "school-1";
 
@@ -749,5 +749,5 @@ TEST(YearStatuses, EachStatusHasOneWordingWhereverItIsShown) {
             "closed=Clôturée x=Indéterminé ");
 }
 
-}  // namespace
+}  // namespace years_test
 }  // namespace vantrel
