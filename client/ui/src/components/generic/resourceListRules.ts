@@ -163,6 +163,8 @@ export interface ListStateInput {
   search: string
   filterValues: Readonly<Record<string, string>>
   emptyLabel?: string
+  /** The text when a search or filter matches nothing. */
+  filteredEmptyLabel?: string
   errorMessage?: string
 }
 
@@ -202,7 +204,11 @@ export function listStateMessage(input: ListStateInput): StateMessage | null {
   if (input.rowCount > 0) return null
   if (isBusy(input)) return { kind: 'loading', title: 'Chargement des données', detail: '' }
   if (searchOrFilterActive(input.search, input.filterValues)) {
-    return { kind: 'empty', title: DEFAULT_EMPTY_LABEL, detail: 'Essayez une autre recherche ou retirez un filtre.' }
+    return {
+      kind: 'empty',
+      title: input.filteredEmptyLabel || DEFAULT_EMPTY_LABEL,
+      detail: 'Essayez une autre recherche ou retirez un filtre.',
+    }
   }
   return {
     kind: 'empty',
