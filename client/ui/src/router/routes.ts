@@ -103,6 +103,25 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'YEAR-010', department: 'administration' },
       },
       {
+        path: 'administration/classes',
+        name: 'classes',
+        component: () => import('../screens/administration/classes/ClassesListPage.vue'),
+        meta: { screenId: 'CLA-001', department: 'administration' },
+      },
+      // The class file and its tabs: one page, the tab below the class's path.
+      ...[
+        { tab: '', name: 'class-detail', screenId: 'CLA-010' },
+        { tab: 'students', name: 'class-students', screenId: 'CLA-011' },
+        { tab: 'courses', name: 'class-courses', screenId: 'CLA-012' },
+        { tab: 'results', name: 'class-results', screenId: 'CLA-014' },
+      ].map(({ tab, name, screenId }) => ({
+        path: tab ? `administration/classes/:id/${tab}` : 'administration/classes/:id',
+        name,
+        component: () => import('../screens/administration/classes/ClassRecordPage.vue'),
+        props: { tab },
+        meta: { screenId, department: 'administration' as const },
+      })),
+      {
         path: 'settings',
         name: 'settings',
         component: () => import('../screens/settings/SettingsOverviewPage.vue'),
