@@ -28,8 +28,13 @@ test('a new year’s dates typed day first in an English browser reach the core 
   await field('Nom').fill('2031 – 2032')
   await expect(await typeDate('Début', '1/9/2031')).toHaveValue('01/09/2031')
   await expect(await typeDate('Fin', '30062032')).toHaveValue('30/06/2032')
+  // One period is enough: each removal waits for the form to come back with one period fewer,
+  // or a click on a list not yet redrawn would take one period too many.
   const remove = dialog.getByRole('button', { name: 'Retirer la période' })
-  while ((await remove.count()) > 1) await remove.last().click()
+  for (let count = await remove.count(); count > 1; count--) {
+    await remove.last().click()
+    await expect(remove).toHaveCount(count - 1)
+  }
   await typeDate('Début de la période', '01/09/2031')
   // An impossible date says so before anything is sent.
   const end = await typeDate('Fin de la période', '31/06/2032')
