@@ -12,13 +12,14 @@ import {
   type ClassWorkspace,
   type ExportedTab,
   type ProgramForm,
+  type ProgramRow,
   classesApi,
   programsApi,
 } from '../api/classes'
 import { type ListPage, listsApi } from '../api/lists'
 import { screensApi } from '../api/screens'
 import type { RecordTabsSpecification, ResourceListSpecification, ScreenAction } from '../components/generic/types'
-import { errorMessage } from '../feedback/errors'
+import { errorCode, errorMessage } from '../feedback/errors'
 import { formatCount } from '../format'
 import { changeFollower } from './following'
 
@@ -217,13 +218,13 @@ export const useClassesStore = defineStore('classes', () => {
       if (id !== shownClassId.value) return
       workspace.value = null
       classError.value = errorMessage(failure)
-      classState.value = 'error'
+      classState.value = errorCode(failure) === 'not_found' ? 'missing' : 'error'
     }
   }
 
   // --- programs
 
-  const programs = shallowRef<Awaited<ReturnType<typeof programsApi.list>>>([])
+  const programs = shallowRef<ProgramRow[]>([])
   async function readPrograms(): Promise<void> {
     programs.value = await programsApi.list()
   }
