@@ -231,8 +231,8 @@ export interface ScheduleSession {
 export interface ScheduleQuery {
   search: string
   classId: string
-  /** "" for every day, else "1" (Monday) … "6". */
-  weekday: string
+  /** 0 for every day, else 1 (Monday) … 6 (Saturday). */
+  weekday: number
 }
 
 export interface ScheduleAnswer {

@@ -18,7 +18,7 @@ export function remoteRecord<Spec extends ScreenSpecification, Data extends { re
 ) {
   const abilities = useAbilitiesStore()
 
-  const declaration = ref<Spec | null>(null)
+  const declaration = shallowRef<Spec | null>(null)
   const actions = ref<ScreenAction[]>([])
   const data = shallowRef<Data | null>(null)
   const state = ref<RecordState>('loading')

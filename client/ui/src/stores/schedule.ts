@@ -18,6 +18,7 @@ export const useScheduleStore = defineStore('schedule', () => {
 
   const searchText = ref('')
   const classId = ref('')
+  /** The day chosen in the select: "" for every day, else "1" … "6". */
   const weekday = ref('')
 
   let asked = 0
@@ -27,7 +28,7 @@ export const useScheduleStore = defineStore('schedule', () => {
       const next = await teachingApi.scheduleSessions({
         search: searchText.value,
         classId: classId.value,
-        weekday: weekday.value,
+        weekday: Number(weekday.value) || 0,
       })
       if (question !== asked) return
       answer.value = next
