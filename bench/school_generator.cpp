@@ -15,7 +15,13 @@ const char* kFirstNames[] = {"Marc",       "Aïcha",  "Rachidatou", "Koffi",  "�
                              "Nafissatou", "Gérard", "Chimène",    "Ulrich", "Fifamè", "Noël"};
 const char* kSubjects[] = {"Français", "Mathématiques",   "Anglais",      "Histoire-Géographie",
                            "SVT",      "Physique-Chimie", "Philosophie",  "EPS",
-                           "Allemand", "Espagnol",        "Informatique", "Éducation civique"};
+                           "Allemand", "Espagnol",        "Informatique", "Éducation civique",
+                           "Économie", "Arts plastiques", "Musique"};
+const char* kSubjectCodes[] = {"FR",  "MATH", "ANG", "HG",  "SVT", "PCT", "PHILO", "EPS",
+                               "ALL", "ESP",  "INF", "ECM", "ECO", "AP",  "MUS"};
+// A secondary school's levels, from the first class of the first cycle to the last year.
+const char* kLevels[] = {"6e", "5e", "4e", "3e", "2nde", "1re", "Tle"};
+const char* kChapterStatuses[] = {"completed", "completed", "in_progress", "planned", "skipped"};
 
 class Builder {
  public:
@@ -53,6 +59,11 @@ class Builder {
  private:
   SeededRandomForTest random_;
 };
+
+// "07:00" for 7.
+std::string clockTime(int hour) {
+  return (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
+}
 
 }  // namespace
 
@@ -92,19 +103,36 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
            {"endsOn", "2026-12-18"},
            {"status", "open"}});
   }
+  // The school's catalog: 15 subjects, of which each class takes the first coursesPerClass.
   std::vector<std::string> subjects;
-  for (int s = 0; s < size.coursesPerClass; ++s) {
+  for (int s = 0; s < 15; ++s) {
     subjects.push_back(b.id());
     b.add("subject", subjects.back(),
-          {{"name", kSubjects[s % 12]}, {"code", "S" + std::to_string(s)}});
+          {{"name", kSubjects[s]},
+           {"shortName", kSubjectCodes[s]},
+           {"cycleScope", "Secondaire"},
+           {"defaultScale", 20},
+           {"defaultCoefficient", 1 + s % 4},
+           {"color", "#0d8a7d"},
+           {"status", "active"}});
   }
   std::vector<std::string> teachers;
   for (int t = 0; t < 60; ++t) {
     teachers.push_back(b.id());
+    const char* lastName = kLastNames[t % 12];
+    const char* firstName = kFirstNames[(t / 12) % 12];
     b.add("teacher", teachers.back(),
-          {{"fullName", std::string(kLastNames[t % 12]) + " " + kFirstNames[(t / 12) % 12]},
+          {{"firstName", firstName},
+           {"lastName", lastName},
+           {"matricule", "ENS-" + std::to_string(100 + t)},
+           {"gender", t % 3 ? "male" : "female"},
+           {"educationLevel", "secondary"},
+           {"primarySubjectId", subjects[t % 15]},
            {"phone", "+229 97 00 " + std::to_string(1000 + t)},
-           {"status", "active"}});
+           {"email", "enseignant" + std::to_string(t) + "@lauriers.bj"},
+           {"hiredOn", std::to_string(2005 + t % 20) + "-09-01"},
+           {"employmentStatus", t % 20 == 19 ? "leave" : "active"},
+           {"employmentType", t % 5 == 4 ? "vacation" : "permanent"}});
   }
   const std::string feePlanId = b.id();
   b.add("fee_plan", feePlanId,
@@ -123,9 +151,13 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
     b.add("class", classId,
           {{"schoolYearId", yearId},
            {"gradingProfileId", profileId},
-           {"name", std::to_string(6 + c / 10) + "e " + char('A' + c % 10)},
-           {"level", "6e"},
+           {"name", std::string(kLevels[c % 7]) + " " + char('A' + c / 7)},
+           {"cycle", c % 7 < 4 ? "Premier cycle" : "Second cycle"},
+           {"level", kLevels[c % 7]},
+           {"groupKind", "class"},
            {"capacity", 60},
+           {"mainTeacherId", teachers[c % 60]},
+           {"tuitionAmount", 150000},
            {"status", "active"}});
     std::vector<std::string> classStudents;
     for (int s = 0; s < perClass; ++s) {
@@ -171,8 +203,31 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
              {"subjectId", subjects[k]},
              {"teacherId", teachers[(c + k) % 60]},
              {"coefficient", 1 + k % 4},
+             {"weeklyMinutes", 60 * (1 + k % 4)},
              {"schoolYearId", yearId},
              {"status", "active"}});
+      // Six chapters a course, and two sessions a week in the timetable.
+      for (int h = 0; h < 6; ++h) {
+        b.add("course_chapter", b.id(),
+              {{"courseId", courseId},
+               {"title", "Chapitre " + std::to_string(h + 1)},
+               {"position", h + 1},
+               {"status", kChapterStatuses[(c + k + h) % 5]}});
+      }
+      for (int w = 0; w < 2; ++w) {
+        const int slot = (k * 2 + w) % 30;
+        const int hour = 7 + slot % 5 * 2;  // 07:00, 09:00 … 15:00, two hours each
+        b.add("timetable_session", b.id(),
+              {{"schoolYearId", yearId},
+               {"classId", classId},
+               {"courseId", courseId},
+               {"teacherId", nullptr},
+               {"roomName", "Salle " + std::to_string(1 + c)},
+               {"weekday", 1 + slot / 5},
+               {"startsAt", clockTime(hour)},
+               {"endsAt", clockTime(hour + 2)},
+               {"status", "active"}});
+      }
       for (int p = 0; p < size.periods; ++p) {
         for (int e = 0; e < size.evaluationsPerPeriod; ++e) {
           const std::string evaluationId = b.id();

@@ -1,8 +1,9 @@
 #pragma once
 // Builds the offline state of a large school for the benchmarks: 2 000 students in 50
-// classes, 12 courses per class, 3 periods of 4 evaluations per course (~290 000 grade
-// entries), 20 000 payments and the records around them, ~320 000 in all, with data of
-// the size the product writes.
+// classes (6e to Tle), 60 teachers, 15 subjects, 12 courses per class with 6 chapters and 2
+// weekly timetable sessions each, 3 periods of 4 evaluations per course (~290 000 grade
+// entries), 20 000 payments and the records around them, ~330 000 in all, with data of the
+// size the product writes.
 
 #include <cstdint>
 
