@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "account_facade.h"
+#include "classes_facade.h"
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "grading_facade.h"
@@ -64,6 +65,7 @@ struct Facades {
         posts({store, ws.posts, ws.deviceAssignment, ws.roles}),
         years({session, store, workContext, clock, random}),
         grading({session, store, workContext, random}),
+        classes({session, store, workContext, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -76,6 +78,7 @@ struct Facades {
   PostsFacade posts;
   YearsFacade years;
   GradingFacade grading;
+  ClassesFacade classes;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -169,6 +172,9 @@ YearsFacade& Application::years() {
 }
 GradingFacade& Application::grading() {
   return parts_->facades->grading;
+}
+ClassesFacade& Application::classes() {
+  return parts_->facades->classes;
 }
 ShellFacade& Application::shell() {
   return parts_->facades->shell;

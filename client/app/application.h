@@ -23,6 +23,7 @@ namespace vantrel {
 
 class AccountFacade;
 class AccountSession;
+class ClassesFacade;
 class AppSyncState;
 class Clock;
 class GradingFacade;
@@ -67,6 +68,7 @@ class Application {
   PostsFacade& posts();  // posts and roles
   YearsFacade& years();
   GradingFacade& grading();
+  ClassesFacade& classes();  // classes and programs
   ShellFacade& shell();  // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();          // routes and screens

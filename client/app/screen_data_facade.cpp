@@ -71,6 +71,11 @@ std::vector<std::pair<std::string_view, bool>> ScreenDataFacade::abilities() {
   return postAbilities(postRights(session_).permissions);
 }
 
+std::string ScreenDataFacade::workYearId() const {
+  const SchoolContext context = workContext_.schoolContext();
+  return context.year ? context.year->id : "";
+}
+
 std::string ScreenDataFacade::openSchoolId() const {
   const WorkspacePtr workspace = workspace_.workspace();
   if (!workspace) throw UserError("Aucun établissement n’est ouvert.", "no_school");
@@ -79,6 +84,11 @@ std::string ScreenDataFacade::openSchoolId() const {
 
 ListPage ScreenDataFacade::listPage(const ListRequest& request) {
   const ScreenSpecification& screen = listFor(postRights(session_), request.port);
+  if (request.port == "classes.list") {
+    ClassListPage page = queryClassesList(workspace_.readView(), openSchoolId(), workYearId(),
+                                          listQuery(request, screen));
+    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+  }
   if (request.port != "years.list") refuseUnservedList();
   YearListPage page =
       queryYearsList(workspace_.readView(), openSchoolId(), listQuery(request, screen));
@@ -91,11 +101,20 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
   if (!hasAbility("exportLists", rights.permissions)) {
     throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
   }
-  if (request.port != "years.list") refuseUnservedList();
   const ListQuery query = listQuery(request, screen);
-  const std::vector<Json> rows = yearsListExportRows(workspace_.readView(), openSchoolId(), query);
+  std::vector<Json> rows;
+  // The class list's export carries more columns than its table.
+  ScreenSpecification exported = screen;
+  if (request.port == "classes.list") {
+    rows = classesListExportRows(workspace_.readView(), openSchoolId(), workYearId(), query);
+    std::get<ResourceListLayout>(exported.layout).table.columns = classesExportColumns();
+  } else if (request.port == "years.list") {
+    rows = yearsListExportRows(workspace_.readView(), openSchoolId(), query);
+  } else {
+    refuseUnservedList();
+  }
   const SchoolContext context = workContext_.schoolContext();
-  return listExportDataset(screen, rows,
+  return listExportDataset(exported, rows,
                            {.schoolName = context.school.name,
                             .yearName = context.year ? context.year->name : "",
                             .search = query.search,

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "classes/class_list.h"
 #include "school/school_settings_form.h"
 #include "screens/list_query.h"
 #include "screens/settings_cards.h"
@@ -28,7 +29,7 @@ class WorkspaceStore;
 
 // A page (or, for an export, every row) of the list that reads the data port `port`.
 struct ListRequest {
-  std::string port;  // a declared resource list's data port: "years.list"
+  std::string port;  // a declared resource list's data port: "years.list", "classes.list"
   std::string search;
   std::map<std::string, std::string> filters;  // field key → value
   int64_t page = 1;
@@ -36,7 +37,7 @@ struct ListRequest {
 };
 
 // The rows of a page, of the type the port serves: one alternative per list served.
-using ListRows = std::variant<std::vector<SchoolYearRow>>;
+using ListRows = std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>>;
 
 struct ListPage {
   ListRows rows;
@@ -80,6 +81,7 @@ class ScreenDataFacade {
 
  private:
   std::string openSchoolId() const;
+  std::string workYearId() const;  // the work context's year, "" without one
 
   AccountSession& session_;
   WorkspaceStore& workspace_;

@@ -21,6 +21,7 @@ void addShellMethods(RpcBinder& binder,
                      Application& app);  // app.state, school.*, context.*, search.*
 void addYearsMethods(RpcBinder& binder, Application& app);           // years.*
 void addGradingMethods(RpcBinder& binder, Application& app);         // grading.*
+void addClassesMethods(RpcBinder& binder, Application& app);  // classes.*, programs.*
 void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*
 void addSyncMethods(RpcBinder& binder, Application& app);            // sync.*
 

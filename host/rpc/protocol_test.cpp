@@ -10,6 +10,7 @@
 #include "rpc/grading_protocol.h"
 #include "rpc/posts_protocol.h"
 #include "rpc/rpc_binder.h"
+#include "rpc/teaching_protocol.h"
 #include "rpc/years_protocol.h"
 
 namespace vantrel {
@@ -66,7 +67,7 @@ TEST(RpcProtocolTest, DecodersKeepTheirOwnRules) {
              (form.receiptPrintLimit ? std::to_string(*form.receiptPrintLimit) : "unlimited");
     };
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"a limit of 2", post(R"({"label": "Caisse", "holderName": "K", "roleId": "r",
           "receiptPrintLimit": 2})"),
        "chosen 2"},
@@ -101,6 +102,41 @@ TEST(RpcProtocolTest, DecodersKeepTheirOwnRules) {
        },
        "Paramètre « defaultScale » manquant."},
   };
+  // The timetable's day select sends "" for every day, or the day as text or as a number.
+  const auto day = [](const char* json) {
+    return [json] {
+      ScheduleQuery query;
+      const std::string error = decodeError(json, query);
+      return error.empty() ? std::to_string(query.weekday) : error;
+    };
+  };
+  const std::vector<Case> teaching = {
+      {"every day", day(R"({"weekday": ""})"), "0"},
+      {"no day", day(R"({"search": "6e"})"), "0"},
+      {"a day as text", day(R"({"weekday": "3"})"), "3"},
+      {"a day as number", day(R"({"weekday": 6})"), "6"},
+      {"no such day", day(R"({"weekday": 8})"), "Paramètre « weekday » invalide."},
+      {"a day that is no number", day(R"({"weekday": "lundi"})"),
+       "Paramètre « weekday » invalide."},
+      {"classes that are no list",
+       [] {
+         BulkCourseRequest request;
+         return decodeError(R"({"subjectId": "s", "classIds": "c1"})", request);
+       },
+       "Paramètre « classIds » invalide."},
+      {"numbers of the bulk creation as the course form's",
+       [] {
+         BulkCourseRequest request;
+         const std::string error = decodeError(
+             R"({"subjectId": "s", "coefficient": "1.5", "classIds": ["c1", 2]})", request);
+         return error.empty() ? std::to_string(request.coefficient).substr(0, 3) + " " +
+                                    std::to_string(static_cast<int>(request.weeklyMinutes)) + " " +
+                                    std::to_string(request.classIds.size())
+                              : error;
+       },
+       "1.5 60 1"},
+  };
+  cases.insert(cases.end(), teaching.begin(), teaching.end());
   for (const Case& test : cases) EXPECT_EQ(test.decode(), test.expected) << test.name;
 }
 

@@ -15,6 +15,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addRoutesMethods(binder, application);
   addYearsMethods(binder, application);
   addGradingMethods(binder, application);
+  addClassesMethods(binder, application);
   addScreenDataMethods(binder, application);
   addSyncMethods(binder, application);
 }

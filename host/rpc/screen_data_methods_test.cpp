@@ -127,7 +127,7 @@ TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {
   // Refusals: a port no list reads, a list not served yet, filters of the wrong shape.
   EXPECT_EQ(call("lists.page", {{"port", "years.all"}}, 400)["message"],
             "Paramètre « port » invalide.");
-  EXPECT_EQ(call("lists.page", {{"port", "classes.list"}}, 422)["code"], "list_unavailable");
+  EXPECT_EQ(call("lists.page", {{"port", "students.list"}}, 422)["code"], "list_unavailable");
   EXPECT_EQ(
       call("lists.page", {{"port", "years.list"}, {"filters", {{"status", 1}}}}, 400)["message"],
       "Paramètre « filters » invalide.");
