@@ -92,7 +92,7 @@ std::optional<CourseFile> TeachingFacade::courseFile(const std::string& courseId
     const SchoolContext context = parts_.workContext.schoolContext();
     if (context.period) period = context.period->id;
   }
-  return vantrel::courseFile(parts_.workspace.readView(), courseId, period);
+  return vantrel::courseFile(parts_.workspace.readView(), courseId, yearId(), period);
 }
 
 SchoolSchedule TeachingFacade::schedule(const ScheduleQuery& query) {

@@ -69,7 +69,7 @@ std::string consultedPeriod(const ReadView& view, std::string_view yearId, std::
 }
 
 std::optional<CourseFile> courseFile(const ReadView& view, std::string_view courseId,
-                                     std::string_view requestedPeriodId) {
+                                     std::string_view yearId, std::string_view requestedPeriodId) {
   const RecordPtr record = view.record(kCourseRecord, courseId);
   if (!record) return std::nullopt;
   std::optional<CourseRow> course = courseRow(view, courseId);
@@ -78,6 +78,7 @@ std::optional<CourseFile> courseFile(const ReadView& view, std::string_view cour
   file.course = std::move(*course);
   file.version = record->version();
   file.yearId = dataText(*record, {"schoolYearId"});
+  if (!yearId.empty() && file.yearId != yearId) return std::nullopt;
   if (const RecordPtr year = view.record(kYearRecordType, file.yearId)) {
     file.yearName = dataText(*year, {"name"});
   }

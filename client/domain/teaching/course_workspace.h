@@ -35,9 +35,10 @@ struct CourseFile {
 std::string consultedPeriod(const ReadView& view, std::string_view yearId, std::string_view classId,
                             std::string_view requestedPeriodId);
 
-// Nothing when the course is unknown or archived.
+// Nothing when the course is unknown, archived, or of another year than `yearId` (the year the
+// screens work in; "" checks no year).
 std::optional<CourseFile> courseFile(const ReadView& view, std::string_view courseId,
-                                     std::string_view requestedPeriodId);
+                                     std::string_view yearId, std::string_view requestedPeriodId);
 
 // {record: the course row with subject_code, year_id, year_name, version, student_count,
 // chapter_count, completed_chapter_count, evaluation_count, period_id, period_name,

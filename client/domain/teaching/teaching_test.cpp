@@ -590,14 +590,15 @@ TEST(CourseWorkspace, FiguresAndConsultedPeriod) {
   for (const auto& c : cases) {
     EXPECT_EQ(consultedPeriod(view, kYear, "c1", c.requested), c.expected) << c.requested;
   }
-  const std::optional<CourseFile> file = courseFile(view, "k1", "");
+  const std::optional<CourseFile> file = courseFile(view, "k1", kYear, "");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->studentCount, 1);
   EXPECT_EQ(file->subjectCode, "SVT");
   const Json json = toJson(*file);
   EXPECT_TRUE(json["record"]["period_average"].is_null());
   EXPECT_EQ(json["evaluations"], Json::array());
-  EXPECT_FALSE(courseFile(view, "k2", "")) << "archived";
+  EXPECT_FALSE(courseFile(view, "k2", kYear, "")) << "archived";
+  EXPECT_FALSE(courseFile(view, "k1", "y-2025", "")) << "another year's";
 }
 
 }  // namespace teaching_test
