@@ -1,0 +1,71 @@
+// The classes screens driven through the page against the real program: a class refused, then
+// created in its form, the list's search, the class file and its students' export, and the class
+// archived.
+
+import { test, expect } from './fixtures'
+import { schoolWithDirectionPost } from './seed'
+
+test('a secondary class created, searched, opened, exported and archived through its screens', async ({ page, vantrel }) => {
+  await schoolWithDirectionPost(vantrel)
+  // An active year, and a primary and a secondary section.
+  const yearForm = await vantrel.call('years.newForm')
+  const { yearId } = await vantrel.call('years.create', { form: yearForm })
+  await vantrel.call('years.setStatus', { yearId, status: 'active' })
+  const settings = await vantrel.call('settings.school')
+  const sections = [...settings.sections]
+  for (const label of ['Primaire', 'Secondaire']) {
+    const type = settings.sectionTypes.find((candidate: { label: string }) => candidate.label === label)
+    const { section } = await vantrel.call('settings.newSection', { sectionCount: sections.length })
+    sections.push({ ...section, name: label, sector: type.sector, type_keys: [type.key] })
+  }
+  await vantrel.call('settings.saveSchool', {
+    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
+    sections,
+  })
+  await page.goto(vantrel.address)
+
+  await page.goto(`${vantrel.origin}/app/administration/classes`)
+  await expect(page.getByText('Aucune classe pour cette année. Créez la première classe.')).toBeVisible()
+
+  // The form answers the core's first problem, then creates the class.
+  await page.getByRole('button', { name: 'Créer une classe' }).click()
+  const dialog = page.getByRole('dialog')
+  await expect(dialog.getByRole('heading', { name: 'Nouvelle classe' })).toBeVisible()
+  await dialog.getByLabel('Cycle').selectOption({ label: 'Secondaire' })
+  await expect(dialog.getByLabel('Professeur principal')).toBeVisible()
+  await dialog.getByRole('button', { name: 'Enregistrer' }).click()
+  await expect(dialog.getByRole('alert')).toContainText('Le nom de la classe est obligatoire.')
+  await dialog.getByLabel('Nom de la classe').fill('6e A')
+  await dialog.getByLabel('Niveau').fill('6e')
+  await dialog.getByRole('button', { name: 'Enregistrer' }).click()
+  await expect(dialog).toBeHidden()
+
+  const row = page.getByRole('row', { name: /6e A/ })
+  await expect(row.getByRole('cell', { name: 'Non affecté' })).toBeVisible()
+  await expect(page.getByText('1 classe', { exact: true })).toBeVisible()
+
+  // A search that matches nothing says so.
+  await page.getByRole('searchbox').fill('CM2')
+  await expect(page.getByText('Aucune classe ne correspond aux filtres.')).toBeVisible()
+  await page.getByRole('searchbox').fill('')
+  await expect(row).toBeVisible()
+
+  // The class file, its students tab and their export, named after the class.
+  await row.getByRole('button', { name: 'Voir le détail' }).click()
+  await expect(page.getByRole('heading', { name: '6e A' })).toBeVisible()
+  await expect(page.getByText('Classe active')).toBeVisible()
+  await page.getByRole('navigation', { name: 'Sections de la fiche classe' }).getByRole('link', { name: 'Élèves' }).click()
+  await expect(page).toHaveURL(/\/app\/administration\/classes\/[0-9a-f-]+\/students$/)
+  await expect(page.getByText('Aucun élève inscrit dans cette classe.')).toBeVisible()
+  const download = page.waitForEvent('download')
+  await page.getByRole('button', { name: 'Exporter les élèves' }).click()
+  expect((await download).suggestedFilename()).toBe('6e A-students.csv')
+
+  // Archived, the class leaves the list.
+  await page.goto(`${vantrel.origin}/app/administration/classes`)
+  await page.getByRole('row', { name: /6e A/ }).getByRole('button', { name: 'Archiver la classe' }).click()
+  await expect(dialog.getByRole('heading', { name: 'Archiver 6e A\u00a0?' })).toBeVisible()
+  await dialog.getByRole('button', { name: 'Archiver la classe' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(page.getByText('Aucune classe pour cette année. Créez la première classe.')).toBeVisible()
+})
