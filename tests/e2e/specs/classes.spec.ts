@@ -69,3 +69,52 @@ test('a secondary class created, searched, opened, exported and archived through
   await expect(dialog).toBeHidden()
   await expect(page.getByText('Aucune classe pour cette année. Créez la première classe.')).toBeVisible()
 })
+
+test('a program added in the program manager, then a wave of it, whose program can no longer be archived', async ({
+  page,
+  vantrel,
+}) => {
+  await schoolWithDirectionPost(vantrel)
+  // An active year and a training centre, whose groups are waves.
+  const yearForm = await vantrel.call('years.newForm')
+  const { yearId } = await vantrel.call('years.create', { form: yearForm })
+  await vantrel.call('years.setStatus', { yearId, status: 'active' })
+  const settings = await vantrel.call('settings.school')
+  const type = settings.sectionTypes.find((candidate: { label: string }) => candidate.label === 'Centre de formation')
+  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
+  await vantrel.call('settings.saveSchool', {
+    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Centre Les Palmiers' },
+    sections: [...settings.sections, { ...section, name: 'Formation', sector: type.sector, type_keys: [type.key] }],
+  })
+  await page.goto(vantrel.address)
+
+  await page.goto(`${vantrel.origin}/app/administration/classes`)
+  await expect(page.getByRole('heading', { name: 'Programmes et vagues' })).toBeVisible()
+  await page.getByRole('button', { name: 'Gérer les programmes' }).click()
+  const dialog = page.getByRole('dialog')
+  await expect(dialog.getByRole('heading', { name: 'Programmes & filières' })).toBeVisible()
+  await dialog.getByLabel('Nom court').fill('DEV WEB')
+  await dialog.getByLabel('Nom du programme').fill('Développement web/mobile')
+  await dialog.getByRole('button', { name: 'Ajouter' }).click()
+  const programs = dialog.getByRole('list', { name: 'Programmes' })
+  await expect(programs.getByText('Formation · 0 groupe actif')).toBeVisible()
+  await expect(programs.getByRole('button', { name: 'Archiver le programme Développement web/mobile' })).toBeVisible()
+  await dialog.getByRole('button', { name: 'Fermer' }).click()
+
+  // The new group of the section is a wave: it asks for its program and its dates.
+  await page.getByRole('button', { name: 'Créer une classe' }).click()
+  await expect(dialog.getByRole('heading', { name: 'Nouvelle vague' })).toBeVisible()
+  await dialog.getByLabel('Nom de la classe').fill('Vague juillet')
+  await dialog.getByLabel('Niveau').fill('N1')
+  await dialog.getByRole('button', { name: 'Enregistrer' }).click()
+  await expect(dialog.getByRole('alert')).toContainText('Une vague doit être rattachée à un programme.')
+  await dialog.getByLabel('Programme').selectOption({ label: 'Développement web/mobile' })
+  await dialog.getByRole('button', { name: 'Enregistrer' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(page.getByRole('row', { name: /Vague juillet/ })).toBeVisible()
+
+  // A program with an active wave is not offered for archiving.
+  await page.getByRole('button', { name: 'Gérer les programmes' }).click()
+  await expect(programs.getByText('Formation · 1 groupe actif')).toBeVisible()
+  await expect(programs.getByRole('button', { name: 'Archiver le programme Développement web/mobile' })).toHaveCount(0)
+})
