@@ -24,6 +24,7 @@
 #include "sync/sync_events.h"
 #include "sync/workspace_store.h"
 #include "sync_facade.h"
+#include "teaching_facade.h"
 #include "workstation/device_assignment.h"
 #include "workstation/workstation_account.h"
 #include "workstation/workstation_posts.h"
@@ -66,6 +67,7 @@ struct Facades {
         years({session, store, workContext, clock, random}),
         grading({session, store, workContext, random}),
         classes({session, store, workContext, random}),
+        teaching({session, store, workContext, clock, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -79,6 +81,7 @@ struct Facades {
   YearsFacade years;
   GradingFacade grading;
   ClassesFacade classes;
+  TeachingFacade teaching;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -166,6 +169,9 @@ SchoolSettingsFacade& Application::schoolSettings() {
 }
 PostsFacade& Application::posts() {
   return parts_->facades->posts;
+}
+TeachingFacade& Application::teaching() {
+  return parts_->facades->teaching;
 }
 YearsFacade& Application::years() {
   return parts_->facades->years;

@@ -38,6 +38,7 @@ class SchoolSettingsFacade;
 class SchoolsFacade;
 class ShellFacade;
 class SyncFacade;
+class TeachingFacade;
 class WorkContextStore;
 class WorkspaceStore;
 class YearsFacade;
@@ -69,6 +70,7 @@ class Application {
   YearsFacade& years();
   GradingFacade& grading();
   ClassesFacade& classes();  // classes and programs
+  TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
   ShellFacade& shell();  // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();          // routes and screens

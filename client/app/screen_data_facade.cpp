@@ -11,6 +11,7 @@
 #include "shell/work_context_store.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
+#include "teaching/course_forms.h"
 #include "years/year_list.h"
 #include "years/year_statuses.h"
 
@@ -52,6 +53,23 @@ const ScreenSpecification& listFor(const PostRights& rights, const std::string& 
   throw UserError("Cette liste n’est pas encore disponible.", "list_unavailable");
 }
 
+// The teacher and subject lists export the full records ("données complètes"), with columns of
+// their own instead of the table's.
+void withDetailedColumns(ScreenSpecification& exported, std::vector<TableColumn> columns) {
+  std::get<ResourceListLayout>(exported.layout).table.columns = std::move(columns);
+  exported.header.description += " · données complètes";
+}
+
+// The options of a filter whose values are record ids, so that the export names the chosen
+// record rather than its id.
+void withChoices(ScreenSpecification& exported, std::string_view filterKey,
+                 const std::vector<TeachingChoice>& choices) {
+  for (ScreenFilter& filter : std::get<ResourceListLayout>(exported.layout).filters) {
+    if (filter.key != filterKey) continue;
+    for (const TeachingChoice& choice : choices) filter.options.push_back({choice.label, choice.id});
+  }
+}
+
 ListQuery listQuery(const ListRequest& request, const ScreenSpecification& screen) {
   return ListQuery{
       .search = request.search,
@@ -89,6 +107,24 @@ ListPage ScreenDataFacade::listPage(const ListRequest& request) {
                                           listQuery(request, screen));
     return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
   }
+  if (request.port == "teachers.list") {
+    openSchoolId();
+    TeacherListPage page =
+        queryTeachersList(workspace_.readView(), workYearId(), listQuery(request, screen));
+    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+  }
+  if (request.port == "subjects.list") {
+    openSchoolId();
+    SubjectListPage page =
+        querySubjectsList(workspace_.readView(), workYearId(), listQuery(request, screen));
+    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+  }
+  if (request.port == "courses.list") {
+    openSchoolId();
+    CourseListPage page =
+        queryCoursesList(workspace_.readView(), workYearId(), listQuery(request, screen));
+    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+  }
   if (request.port != "years.list") refuseUnservedList();
   YearListPage page =
       queryYearsList(workspace_.readView(), openSchoolId(), listQuery(request, screen));
@@ -108,6 +144,21 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
   if (request.port == "classes.list") {
     rows = classesListExportRows(workspace_.readView(), openSchoolId(), workYearId(), query);
     std::get<ResourceListLayout>(exported.layout).table.columns = classesExportColumns();
+  } else if (request.port == "teachers.list") {
+    openSchoolId();
+    rows = teachersListExportRows(workspace_.readView(), workYearId(), query);
+    withDetailedColumns(exported, teacherExportColumns());
+    withChoices(exported, "subjectId", courseOptions(workspace_.readView()).subjects);
+  } else if (request.port == "subjects.list") {
+    openSchoolId();
+    rows = subjectsListExportRows(workspace_.readView(), workYearId(), query);
+    withDetailedColumns(exported, subjectExportColumns());
+  } else if (request.port == "courses.list") {
+    openSchoolId();
+    rows = coursesListExportRows(workspace_.readView(), workYearId(), query);
+    const ReadView view = workspace_.readView();
+    withChoices(exported, "subjectId", courseOptions(view).subjects);
+    withChoices(exported, "classId", courseClassChoices(view, workYearId()));
   } else if (request.port == "years.list") {
     rows = yearsListExportRows(workspace_.readView(), openSchoolId(), query);
   } else {

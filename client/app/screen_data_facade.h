@@ -18,6 +18,9 @@
 #include "school/school_settings_form.h"
 #include "screens/list_query.h"
 #include "screens/settings_cards.h"
+#include "teaching/course_list.h"
+#include "teaching/subject_list.h"
+#include "teaching/teacher_list.h"
 #include "years/school_years.h"
 #include "years/status_changes.h"
 
@@ -37,7 +40,9 @@ struct ListRequest {
 };
 
 // The rows of a page, of the type the port serves: one alternative per list served.
-using ListRows = std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>>;
+using ListRows = std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>,
+                              std::vector<TeacherRow>, std::vector<SubjectRow>,
+                              std::vector<CourseRow>>;
 
 struct ListPage {
   ListRows rows;

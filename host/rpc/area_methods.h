@@ -22,6 +22,8 @@ void addShellMethods(RpcBinder& binder,
 void addYearsMethods(RpcBinder& binder, Application& app);           // years.*
 void addGradingMethods(RpcBinder& binder, Application& app);         // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);  // classes.*, programs.*
+void addTeachingMethods(RpcBinder& binder,
+                        Application& app);  // teachers.*, subjects.*, courses.*, schedule.*
 void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*
 void addSyncMethods(RpcBinder& binder, Application& app);            // sync.*
 

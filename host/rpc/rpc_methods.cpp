@@ -16,6 +16,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addYearsMethods(binder, application);
   addGradingMethods(binder, application);
   addClassesMethods(binder, application);
+  addTeachingMethods(binder, application);
   addScreenDataMethods(binder, application);
   addSyncMethods(binder, application);
 }
