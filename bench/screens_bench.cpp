@@ -1,0 +1,209 @@
+// vantrel_screens_bench: how fast the school-structure screens get their data, measured as the
+// interface asks for it: HTTP requests to the local API of a whole application (the program's
+// own binder and server, on loopback), whose school is the generated large school
+// (school_generator.h) opened from the service.
+//
+// For each request, 60 timed calls after 5 unmeasured ones; prints the median and the 90th
+// percentile against the target (median ≤ 20 ms).
+//
+// With arguments, only the requests whose names contain one of them ("classes", "courses" …).
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/api_client.h"
+#include "api/http_transport.h"
+#include "application.h"
+#include "local_api/asset_source.h"
+#include "local_api/event_hub.h"
+#include "local_api/file_registry.h"
+#include "local_api/local_api_server.h"
+#include "records/record.h"
+#include "rpc/rpc_binder.h"
+#include "rpc/rpc_methods.h"
+#include "school_generator.h"
+#include "support/random.h"
+#include "testing/loopback_service.h"
+
+namespace vantrel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Stopwatch = std::chrono::steady_clock;
+
+constexpr const char* kEmail = "direction@ecole.bj";
+constexpr const char* kPassword = "motdepasse-sûr";
+constexpr int kWarmUps = 5;
+constexpr int kTimedCalls = 60;
+constexpr double kTargetMillis = 20;
+
+// No interface is served: the bench only speaks to /local/rpc.
+class NoAssets final : public AssetSource {
+ public:
+  const EmbeddedAsset* find(std::string_view) const override { return nullptr; }
+};
+
+// The program's local API on loopback, over an application on a fresh data folder.
+class LocalProgram {
+ public:
+  explicit LocalProgram(const std::string& serviceUrl)
+      : folder_(fs::temp_directory_path() / ("vantrel-screens-bench-" + std::to_string(getpid()))),
+        application_((fs::remove_all(folder_),
+                      ApplicationOptions{.dataFolder = folder_, .serviceUrl = serviceUrl}),
+                     [](const std::string&, const Json&) {}),
+        files_(random_),
+        server_(binder_, events_, files_, assets_, random_, nullptr) {
+    registerRpcMethods(binder_, application_);
+    if (server_.bind(0) < 0) throw std::runtime_error("no port for the local API");
+    serving_ = std::thread([this] { server_.serve(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());
+    client_->set_read_timeout(120);
+  }
+  ~LocalProgram() {
+    server_.stop();
+    serving_.join();
+    fs::remove_all(folder_);
+  }
+
+  // The result of {method, params}; throws on any status but 200.
+  Json call(const std::string& method, const Json& params = Json::object()) {
+    const std::string body = Json{{"method", method}, {"params", params}}.dump();
+    const httplib::Headers headers = {{"X-Vantrel-Secret", server_.secret()}};
+    const auto reply = client_->Post("/local/rpc", headers, body, "application/json");
+    if (!reply) throw std::runtime_error(method + ": no answer");
+    if (reply->status != 200) throw std::runtime_error(method + ": " + reply->body);
+    return Json::parse(reply->body)["result"];
+  }
+
+ private:
+  fs::path folder_;
+  Application application_;
+  RpcBinder binder_;
+  EventHub events_;
+  SystemRandom random_;
+  FileRegistry files_;
+  NoAssets assets_;
+  LocalApiServer server_;
+  std::thread serving_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+double millisSince(Stopwatch::time_point start) {
+  return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
+}
+
+// Median and 90th percentile of `count` calls, after the warm-up ones.
+struct Figures {
+  double median = 0;
+  double p90 = 0;
+};
+
+template <typename Call>
+Figures timed(Call call) {
+  for (int k = 0; k < kWarmUps; ++k) call();
+  std::vector<double> millis;
+  for (int k = 0; k < kTimedCalls; ++k) {
+    const auto start = Stopwatch::now();
+    call();
+    millis.push_back(millisSince(start));
+  }
+  std::sort(millis.begin(), millis.end());
+  return {millis[millis.size() / 2], millis[millis.size() * 9 / 10]};
+}
+
+void line(const std::string& what, const Figures& figures) {
+  char value[64];
+  std::snprintf(value, sizeof value, "%.1f ms (p90 %.1f ms)", figures.median, figures.p90);
+  const bool met = figures.median <= kTargetMillis;
+  std::printf("%-52s %-26s (objectif ≤ %.0f ms) %s\n", what.c_str(), value, kTargetMillis,
+              met ? "✓" : "✗ MANQUÉ");
+  std::fflush(stdout);
+}
+
+// The large school, imported at the service under a new school of the Direction's account.
+std::string seededSchool(LoopbackServiceForTest& service) {
+  HttpTransport transport;
+  ApiClient client(transport, service.baseUrl());
+  client.registerAccount(
+      {.firstName = "Aïcha", .lastName = "HOUNKPÈ", .email = kEmail, .password = kPassword},
+      {.deviceId = "setup"});
+  const Json session = client.login(kEmail, kPassword, {.deviceId = "setup"});
+  client.setAccessToken(session["accessToken"].get<std::string>());
+  const std::string school =
+      client.createSchool("Complexe Scolaire Les Lauriers", "Cotonou", "BJ")["school"]["schoolId"];
+  const OfflineState generated = generateSchool({}, 20261216);
+  std::vector<Json> records;
+  generated.records.forEach([&](const RecordPtr& record) { records.push_back(toJson(*record)); });
+  service.service().importRecordsForTest(school, records);
+  return school;
+}
+
+// The first record of `type` in a page of the list `port`.
+std::string firstRowId(LocalProgram& program, const std::string& port) {
+  const Json page = program.call("lists.page", {{"port", port}, {"page", 1}});
+  if (page["rows"].empty()) throw std::runtime_error(port + ": empty list");
+  return page["rows"][0]["id"].get<std::string>();
+}
+
+}  // namespace
+}  // namespace vantrel::bench
+
+int main(int argc, char** argv) {
+  using namespace vantrel;
+  using namespace vantrel::bench;
+  auto wanted = [&](const std::string& name) {
+    if (argc < 2) return true;
+    for (int k = 1; k < argc; ++k) {
+      if (name.find(argv[k]) != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  LoopbackServiceForTest service;
+  const std::string school = seededSchool(service);
+  LocalProgram program(service.baseUrl());
+  program.call("session.login", {{"identifier", kEmail}, {"password", kPassword}});
+  const auto opening = Stopwatch::now();
+  program.call("schools.open", {{"schoolId", school}});
+  std::printf("École générée ouverte en %.1f s\n", millisSince(opening) / 1000);
+  const Json posts = program.call("posts.choices")["posts"];
+  program.call("posts.select", {{"roleKey", "direction"}, {"postId", posts[0]["id"]}, {"pin", ""}});
+
+  struct Request {
+    std::string name;
+    std::string method;
+    Json params;
+  };
+  std::vector<Request> requests = {
+      {"classes.list, page 1", "lists.page", {{"port", "classes.list"}, {"page", 1}}},
+      {"teachers.list, page 1", "lists.page", {{"port", "teachers.list"}, {"page", 1}}},
+      {"courses.list, recherche « math »",
+       "lists.page",
+       {{"port", "courses.list"}, {"search", "math"}, {"page", 1}}},
+  };
+  try {
+    requests.push_back({"classes.workspace (fiche d’une classe)",
+                        "classes.workspace",
+                        {{"classId", firstRowId(program, "classes.list")}}});
+  } catch (const std::exception& error) {
+    std::printf("Fiche de classe non mesurée : %s\n", error.what());
+  }
+  for (const Request& request : requests) {
+    if (!wanted(request.name)) continue;
+    try {
+      line(request.name, timed([&] { program.call(request.method, request.params); }));
+    } catch (const std::exception& error) {
+      std::printf("%-52s ÉCHEC : %s\n", request.name.c_str(), error.what());
+    }
+  }
+  return 0;
+}
