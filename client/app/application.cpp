@@ -1,9 +1,9 @@
 #include "application.h"
 
 #include "account_facade.h"
-#include "classes_facade.h"
 #include "api/api_client.h"
 #include "api/http_transport.h"
+#include "classes_facade.h"
 #include "grading_facade.h"
 #include "onboarding_facade.h"
 #include "posts_facade.h"

@@ -69,9 +69,9 @@ class Application {
   PostsFacade& posts();  // posts and roles
   YearsFacade& years();
   GradingFacade& grading();
-  ClassesFacade& classes();  // classes and programs
+  ClassesFacade& classes();    // classes and programs
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
-  ShellFacade& shell();  // app state, school and work context, search
+  ShellFacade& shell();        // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();          // routes and screens
   ScreenDataFacade& screenData();  // settings cards, abilities, list pages and exports, drafts

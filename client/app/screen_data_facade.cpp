@@ -66,7 +66,8 @@ void withChoices(ScreenSpecification& exported, std::string_view filterKey,
                  const std::vector<TeachingChoice>& choices) {
   for (ScreenFilter& filter : std::get<ResourceListLayout>(exported.layout).filters) {
     if (filter.key != filterKey) continue;
-    for (const TeachingChoice& choice : choices) filter.options.push_back({choice.label, choice.id});
+    for (const TeachingChoice& choice : choices)
+      filter.options.push_back({choice.label, choice.id});
   }
 }
 

@@ -40,9 +40,9 @@ struct ListRequest {
 };
 
 // The rows of a page, of the type the port serves: one alternative per list served.
-using ListRows = std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>,
-                              std::vector<TeacherRow>, std::vector<SubjectRow>,
-                              std::vector<CourseRow>>;
+using ListRows =
+    std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>, std::vector<TeacherRow>,
+                 std::vector<SubjectRow>, std::vector<CourseRow>>;
 
 struct ListPage {
   ListRows rows;

@@ -19,8 +19,8 @@ void addPostsMethods(RpcBinder& binder, Application& app);       // posts.*, rol
 void addRoutesMethods(RpcBinder& binder, Application& app);      // routes.*, screens.*
 void addShellMethods(RpcBinder& binder,
                      Application& app);  // app.state, school.*, context.*, search.*
-void addYearsMethods(RpcBinder& binder, Application& app);           // years.*
-void addGradingMethods(RpcBinder& binder, Application& app);         // grading.*
+void addYearsMethods(RpcBinder& binder, Application& app);    // years.*
+void addGradingMethods(RpcBinder& binder, Application& app);  // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);  // classes.*, programs.*
 void addTeachingMethods(RpcBinder& binder,
                         Application& app);  // teachers.*, subjects.*, courses.*, schedule.*
