@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "access/permissions.h"
 #include "records/read_view.h"
 #include "support/json.h"
 
@@ -29,7 +30,6 @@ inline constexpr std::string_view kPaymentRecordType = "payment";
 
 inline constexpr std::string_view kClassesRead = "classes.read";
 inline constexpr std::string_view kClassesWrite = "classes.write";
-inline constexpr std::string_view kArchivesExecute = "archives.execute";
 
 // One tuition instalment stored with a class.
 struct ClassInstallment {
