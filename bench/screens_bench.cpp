@@ -4,7 +4,8 @@
 // (school_generator.h) opened from the service.
 //
 // For each request, 60 timed calls after 5 unmeasured ones; prints the median and the 90th
-// percentile against the target (median ≤ 20 ms).
+// percentile against the target (median ≤ 20 ms), and the first call, which computes what the
+// next ones find kept (records/derived_values.h) — as the first call after a change does.
 //
 // With arguments, only the requests whose names contain one of them ("classes", "courses" …).
 
@@ -101,15 +102,19 @@ double millisSince(Stopwatch::time_point start) {
   return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
 }
 
-// Median and 90th percentile of `count` calls, after the warm-up ones.
+// The first call, then the median and 90th percentile of the timed calls.
 struct Figures {
+  double first = 0;
   double median = 0;
   double p90 = 0;
 };
 
 template <typename Call>
 Figures timed(Call call) {
-  for (int k = 0; k < kWarmUps; ++k) call();
+  const auto firstStart = Stopwatch::now();
+  call();
+  const double first = millisSince(firstStart);
+  for (int k = 1; k < kWarmUps; ++k) call();
   std::vector<double> millis;
   for (int k = 0; k < kTimedCalls; ++k) {
     const auto start = Stopwatch::now();
@@ -117,14 +122,15 @@ Figures timed(Call call) {
     millis.push_back(millisSince(start));
   }
   std::sort(millis.begin(), millis.end());
-  return {millis[millis.size() / 2], millis[millis.size() * 9 / 10]};
+  return {first, millis[millis.size() / 2], millis[millis.size() * 9 / 10]};
 }
 
 void line(const std::string& what, const Figures& figures) {
-  char value[64];
-  std::snprintf(value, sizeof value, "%.1f ms (p90 %.1f ms)", figures.median, figures.p90);
+  char value[96];
+  std::snprintf(value, sizeof value, "%.1f ms (p90 %.1f ms, premier %.0f ms)", figures.median,
+                figures.p90, figures.first);
   const bool met = figures.median <= kTargetMillis;
-  std::printf("%-52s %-26s (objectif ≤ %.0f ms) %s\n", what.c_str(), value, kTargetMillis,
+  std::printf("%-44s %-40s (objectif ≤ %.0f ms) %s\n", what.c_str(), value, kTargetMillis,
               met ? "✓" : "✗ MANQUÉ");
   std::fflush(stdout);
 }

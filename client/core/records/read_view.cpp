@@ -3,8 +3,8 @@
 namespace vantrel {
 
 ReadView::ReadView(RecordSet records, const std::vector<Failure>& failures,
-                   std::shared_ptr<const ScopeFilter> scope)
-    : all_(std::move(records)), scope_(std::move(scope)) {
+                   std::shared_ptr<const ScopeFilter> scope, std::shared_ptr<DerivedValues> derived)
+    : all_(std::move(records)), scope_(std::move(scope)), derived_(std::move(derived)) {
   for (const auto& failure : failures) {
     if (failure.operation.isCreation()) {
       rejectedCreations_.insert({failure.operation.entityType, failure.operation.entityId});
@@ -38,6 +38,15 @@ std::unordered_map<std::string_view, RecordPtr> ReadView::recordMap(
   std::unordered_map<std::string_view, RecordPtr> map;
   for (auto& found : records(entityType)) map.emplace(found->entityId(), std::move(found));
   return map;
+}
+
+ViewSnapshot ReadView::snapshotOf(std::string_view entityType) const {
+  ViewSnapshot snapshot{.records = scope_ ? all_.identity() : all_.typeIdentity(entityType),
+                        .scope = scope_};
+  for (const RecordKey& rejected : rejectedCreations_) {
+    if (rejected.entityType == entityType) snapshot.rejectedCreations.push_back(rejected.entityId);
+  }
+  return snapshot;
 }
 
 }  // namespace vantrel

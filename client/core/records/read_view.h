@@ -3,8 +3,10 @@
 // service rejected, and — for a post limited to some sections — only what those sections
 // may see.
 
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,10 +27,24 @@ class ScopeFilter {
                                         const RecordSet& all) const = 0;
 };
 
+class DerivedValues;
+
+// Stands for what a view shows of one type: two views give equal snapshots only when they
+// show the same records of it.
+struct ViewSnapshot {
+  std::shared_ptr<const void> records;
+  std::shared_ptr<const ScopeFilter> scope;
+  std::vector<std::string> rejectedCreations;  // the type's creations the service refused
+  bool operator==(const ViewSnapshot&) const = default;
+};
+
 class ReadView {
  public:
+  // `derived` keeps what read models compute from the records between views (null: computed
+  // at each call).
   ReadView(RecordSet records, const std::vector<Failure>& failures,
-           std::shared_ptr<const ScopeFilter> scope = nullptr);
+           std::shared_ptr<const ScopeFilter> scope = nullptr,
+           std::shared_ptr<DerivedValues> derived = nullptr);
 
   // The live, in-scope records of a type, in list order.
   std::vector<RecordPtr> records(std::string_view entityType) const;
@@ -38,12 +54,25 @@ class ReadView {
   // holds.
   std::unordered_map<std::string_view, RecordPtr> recordMap(std::string_view entityType) const;
 
+  // What this view shows of a type. A view narrowed to sections follows links between
+  // types (a pupil is seen through his class), so there any change to the school counts.
+  ViewSnapshot snapshotOf(std::string_view entityType) const;
+
+  // The value `compute()` gives from the records of `types`, computed once and kept while
+  // this view and the next ones show the same records of those types (derived_values.h).
+  // `key` names the value and every argument `compute` reads besides the records.
+  template <typename T, typename Compute>
+  std::shared_ptr<const T> derived(const std::string& key,
+                                   std::initializer_list<std::string_view> types,
+                                   Compute&& compute) const;
+
  private:
   bool hidden(const Record& record) const;
 
   RecordSet all_;
   std::set<RecordKey, std::less<>> rejectedCreations_;
   std::shared_ptr<const ScopeFilter> scope_;
+  std::shared_ptr<DerivedValues> derived_;
 };
 
 }  // namespace vantrel

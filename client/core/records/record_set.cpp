@@ -147,6 +147,12 @@ std::vector<RecordPtr> RecordSet::ofType(std::string_view entityType) const {
   return records;
 }
 
+std::shared_ptr<const void> RecordSet::typeIdentity(std::string_view entityType) const {
+  auto it = root_->place(entityType);
+  if (it == root_->buckets.end() || (*it)->entityType != entityType) return nullptr;
+  return *it;
+}
+
 size_t RecordSet::countOfType(std::string_view entityType) const {
   const Bucket* bucket = root_->bucket(entityType);
   return bucket ? bucket->liveCount : 0;

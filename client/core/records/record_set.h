@@ -40,6 +40,11 @@ class RecordSet {
 
   // True when both are the very same snapshot: no edit changed anything in between.
   bool sameAs(const RecordSet& other) const { return root_ == other.root_; }
+  // What stands for the whole snapshot, and for its records of one type: two sets give the
+  // same pointer only when no edit touched them (that type) in between; null for a type
+  // without records. Holding the pointer keeps its address from being reused.
+  std::shared_ptr<const void> identity() const { return root_; }
+  std::shared_ptr<const void> typeIdentity(std::string_view entityType) const;
 
   // Builds a new set from a base. Not thread-safe itself; the base may be read meanwhile.
   class Editor {

@@ -9,6 +9,7 @@
 #include "access/section_scope.h"
 #include "api/api_error.h"
 #include "api/bootstrap_reader.h"
+#include "records/derived_values.h"
 #include "records/merge.h"
 #include "store/legacy_migration.h"
 #include "sync/local_copy_summary.h"
@@ -46,7 +47,9 @@ RecordSet recordsOfAnswer(std::string_view text, BootstrapSummary& summary) {
 }  // namespace
 
 WorkspaceStore::WorkspaceStore(Dependencies dependencies)
-    : dependencies_(dependencies), lifetime_(std::make_shared<Lifetime>()) {
+    : dependencies_(dependencies),
+      derived_(std::make_shared<DerivedValues>()),
+      lifetime_(std::make_shared<Lifetime>()) {
   lifetime_->store = this;
   background_ = std::thread([this] { runBackgroundFlushes(); });
 }
@@ -201,6 +204,7 @@ void WorkspaceStore::closeSchool() {
   std::lock_guard lock(mutex_);
   state_.reset();
   workspace_.reset();
+  derived_ = std::make_shared<DerivedValues>();
   structuralOnly_ = false;
 }
 
@@ -228,7 +232,7 @@ ReadView WorkspaceStore::readView() const {
   std::lock_guard lock(mutex_);
   if (!workspace_) return ReadView(RecordSet(), {}, nullptr);
   return ReadView(workspace_->records, state_ ? state_->failures : std::vector<Failure>{},
-                  scopeFilterLocked());
+                  scopeFilterLocked(), derived_);
 }
 
 std::vector<RecordPtr> WorkspaceStore::records(std::string_view entityType) const {

@@ -188,6 +188,9 @@ class WorkspaceStore {
   std::vector<SyncListener> listeners_;
   // The post's scope filter, kept while its sections stay the same.
   mutable std::shared_ptr<const ScopeFilter> scope_;
+  // What read models computed from the open school's records (records/derived_values.h),
+  // handed to every read view; dropped with the school.
+  std::shared_ptr<DerivedValues> derived_;
 
   std::mutex flushMutex_;   // held by the one running flush
   std::mutex notifyMutex_;  // held while one notification is computed and delivered

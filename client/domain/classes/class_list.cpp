@@ -6,6 +6,7 @@
 
 #include "classes/class_order.h"
 #include "records/accessors.h"
+#include "records/derived_values.h"
 
 namespace vantrel {
 namespace {
@@ -34,26 +35,34 @@ struct ListContext {
   std::unordered_map<std::string, int64_t> planTuition;
 };
 
-ListContext readContext(const ReadView& view, std::string_view yearId) {
-  ListContext context;
-  for (const RecordPtr& teacher : view.records(kTeacherRecordType)) {
-    context.teacherNames.emplace(std::string(teacher->entityId()),
-                                 personName(teacher->parsedData()));
-  }
-  for (const RecordPtr& program : view.records(kProgramRecordType)) {
-    context.programNames.emplace(std::string(program->entityId()), dataText(*program, {"name"}));
-  }
-  for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
-    const Json data = enrollment->parsedData();
-    if (fieldText(data, {"schoolYearId"}) != yearId || fieldText(data, {"status"}) != "active") {
-      continue;
-    }
-    ++context.studentCounts[fieldText(data, {"classId"})];
-  }
-  for (const auto& [classId, plans] : yearTuitionPlans(view, yearId)) {
-    context.planTuition[classId] = plans.activeTotal;
-  }
-  return context;
+// Kept with the snapshots of the types it reads (records/derived_values.h): a list page or a
+// class file reads it again only after one of them changed.
+std::shared_ptr<const ListContext> readContext(const ReadView& view, std::string_view yearId) {
+  return view.derived<ListContext>(
+      "classes.listContext:" + std::string(yearId),
+      {kTeacherRecordType, kProgramRecordType, kEnrollmentRecordType, kFeePlanRecordType}, [&] {
+        ListContext context;
+        for (const RecordPtr& teacher : view.records(kTeacherRecordType)) {
+          context.teacherNames.emplace(std::string(teacher->entityId()),
+                                       personName(teacher->parsedData()));
+        }
+        for (const RecordPtr& program : view.records(kProgramRecordType)) {
+          context.programNames.emplace(std::string(program->entityId()),
+                                       dataText(*program, {"name"}));
+        }
+        for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
+          const Json data = enrollment->parsedData();
+          if (fieldText(data, {"schoolYearId"}) != yearId ||
+              fieldText(data, {"status"}) != "active") {
+            continue;
+          }
+          ++context.studentCounts[fieldText(data, {"classId"})];
+        }
+        for (const auto& [classId, plans] : yearTuitionPlans(view, yearId)) {
+          context.planTuition[classId] = plans.activeTotal;
+        }
+        return context;
+      });
 }
 
 ClassListRow rowOf(const ClassRecord& record, const ListContext& context) {
@@ -112,10 +121,10 @@ std::optional<int64_t> occupancy(const ClassListRow& row) {
 
 std::vector<ClassListRow> listRemoteClasses(const ReadView& view, std::string_view schoolId,
                                             std::string_view yearId) {
-  const ListContext context = readContext(view, yearId);
+  const std::shared_ptr<const ListContext> context = readContext(view, yearId);
   std::vector<ClassListRow> rows;
   for (const ClassRecord& record : yearClasses(view, schoolId, yearId)) {
-    rows.push_back(rowOf(record, context));
+    rows.push_back(rowOf(record, *context));
   }
   sortClasses(
       rows, [](const ClassListRow& row) { return row.name; },
@@ -128,7 +137,7 @@ std::optional<ClassListRow> classRow(const ReadView& view, std::string_view scho
   const RecordPtr record = view.record(kClassRecordType, classId);
   if (!record || !inSchool(*record, schoolId)) return std::nullopt;
   const ClassRecord read = readClass(*record);
-  return rowOf(read, readContext(view, read.schoolYearId));
+  return rowOf(read, *readContext(view, read.schoolYearId));
 }
 
 ClassListPage queryClassesList(const ReadView& view, std::string_view schoolId,

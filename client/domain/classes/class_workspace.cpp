@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "records/accessors.h"
+#include "records/derived_values.h"
 #include "records/search.h"
 #include "support/french_text.h"
 #include "support/text.h"
@@ -18,16 +19,53 @@ int64_t amountOf(const Json& data) {
   return std::isfinite(amount) ? std::llround(amount) : 0;
 }
 
-// The active enrollments of the year, by student, and the class of each.
-std::vector<RecordPtr> activeEnrollments(const ReadView& view, std::string_view yearId) {
-  std::vector<RecordPtr> enrollments;
-  for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
-    if (dataText(*enrollment, {"schoolYearId"}) == yearId &&
-        dataText(*enrollment, {"status"}) == "active") {
-      enrollments.push_back(enrollment);
-    }
-  }
-  return enrollments;
+// A pupil's active enrollment of the year.
+struct ActiveEnrollment {
+  RecordPtr record;
+  std::string studentId;
+};
+// The year's active enrollments by class id, in list order. Kept while the enrollments stay
+// the same (records/derived_values.h): a school's register is read once per change, not once
+// per class file.
+using EnrollmentsByClass = std::unordered_map<std::string, std::vector<ActiveEnrollment>>;
+
+std::shared_ptr<const EnrollmentsByClass> activeEnrollments(const ReadView& view,
+                                                            std::string_view yearId) {
+  return view.derived<EnrollmentsByClass>(
+      "classes.activeEnrollments:" + std::string(yearId), {kEnrollmentRecordType}, [&] {
+        EnrollmentsByClass byClass;
+        for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
+          const Json data = enrollment->parsedData();
+          if (fieldText(data, {"schoolYearId"}) != yearId ||
+              fieldText(data, {"status"}) != "active") {
+            continue;
+          }
+          byClass[fieldText(data, {"classId"})].push_back(
+              {enrollment, fieldText(data, {"studentId"})});
+        }
+        return byClass;
+      });
+}
+
+// What each pupil paid in the year: the sum of his "posted" payments (a payment without a
+// status counts as posted). Kept while the payments stay the same.
+using PaidByStudent = std::unordered_map<std::string, int64_t>;
+
+std::shared_ptr<const PaidByStudent> paidByStudent(const ReadView& view, std::string_view yearId) {
+  return view.derived<PaidByStudent>(
+      "classes.paidByStudent:" + std::string(yearId), {kPaymentRecordType}, [&] {
+        PaidByStudent paid;
+        for (const RecordPtr& payment : view.records(kPaymentRecordType)) {
+          const Json data = payment->parsedData();
+          const std::string status = fieldText(data, {"status"});
+          if (fieldText(data, {"schoolYearId"}) != yearId ||
+              (!status.empty() && status != "posted")) {
+            continue;
+          }
+          paid[fieldText(data, {"studentId"})] += amountOf(data);
+        }
+        return paid;
+      });
 }
 
 }  // namespace
@@ -54,39 +92,35 @@ std::optional<ClassWorkspace> getRemoteClassWorkspace(const ReadView& view,
     file.yearName = dataText(*year, {"name"});
   }
 
-  const auto students = view.recordMap(kStudentRecordType);
-  std::unordered_set<std::string> studentIds;
-  for (const RecordPtr& enrollment : activeEnrollments(view, yearId)) {
-    const Json data = enrollment->parsedData();
-    if (fieldText(data, {"classId"}) != classId) continue;
-    ClassStudent student;
-    student.id = fieldText(data, {"studentId"});
-    student.enrollmentId = std::string(enrollment->entityId());
-    student.status = fieldText(data, {"status"});
-    const auto found = students.find(student.id);
-    const Json person = found == students.end() ? Json::object() : found->second->parsedData();
-    student.fullName = personName(person);
-    if (student.fullName.empty()) student.fullName = "Élève";
-    student.matricule = fieldText(person, {"matricule"});
-    student.gender = fieldText(person, {"gender"});
-    student.guardianPhone = fieldText(person, {"guardianPhone"});
-    student.guardianName = trimmed(fieldText(person, {"guardianLastName"}) + " " +
-                                   fieldText(person, {"guardianFirstName"}));
-    const std::string gender = lowerFrench(student.gender);
-    if (gender == "f" || gender == "female" || gender == "féminin") ++file.girls;
-    if (gender == "m" || gender == "male" || gender == "masculin") ++file.boys;
-    studentIds.insert(student.id);
-    workspace.students.push_back(std::move(student));
-  }
-
-  for (const RecordPtr& payment : view.records(kPaymentRecordType)) {
-    const Json data = payment->parsedData();
-    const std::string status = fieldText(data, {"status"});
-    if (fieldText(data, {"schoolYearId"}) != yearId || (!status.empty() && status != "posted") ||
-        !studentIds.count(fieldText(data, {"studentId"}))) {
-      continue;
+  const auto enrollments = activeEnrollments(view, yearId);
+  const auto classEnrollments = enrollments->find(std::string(classId));
+  const auto paid = paidByStudent(view, yearId);
+  std::unordered_set<std::string> paidFor;
+  if (classEnrollments != enrollments->end()) {
+    for (const ActiveEnrollment& enrollment : classEnrollments->second) {
+      ClassStudent student;
+      student.id = enrollment.studentId;
+      student.enrollmentId = std::string(enrollment.record->entityId());
+      student.status = "active";
+      const RecordPtr found = view.record(kStudentRecordType, student.id);
+      const Json person = found ? found->parsedData() : Json::object();
+      student.fullName = personName(person);
+      if (student.fullName.empty()) student.fullName = "Élève";
+      student.matricule = fieldText(person, {"matricule"});
+      student.gender = fieldText(person, {"gender"});
+      student.guardianPhone = fieldText(person, {"guardianPhone"});
+      student.guardianName = trimmed(fieldText(person, {"guardianLastName"}) + " " +
+                                     fieldText(person, {"guardianFirstName"}));
+      const std::string gender = lowerFrench(student.gender);
+      if (gender == "f" || gender == "female" || gender == "féminin") ++file.girls;
+      if (gender == "m" || gender == "male" || gender == "masculin") ++file.boys;
+      // A pupil counted once, even with two enrollments in the class.
+      const auto paidByThem = paid->find(student.id);
+      if (paidByThem != paid->end() && paidFor.insert(student.id).second) {
+        file.paidAmount += paidByThem->second;
+      }
+      workspace.students.push_back(std::move(student));
     }
-    file.paidAmount += amountOf(data);
   }
 
   workspace.courses = yearCourses(view, yearId, classId);
@@ -102,8 +136,8 @@ std::vector<EligibleStudent> listRemoteEligibleStudents(const ReadView& view,
                                                         std::string_view yearId,
                                                         std::string_view query) {
   std::unordered_set<std::string> enrolled;
-  for (const RecordPtr& enrollment : activeEnrollments(view, yearId)) {
-    enrolled.insert(dataText(*enrollment, {"studentId"}));
+  for (const auto& [classId, enrollments] : *activeEnrollments(view, yearId)) {
+    for (const ActiveEnrollment& enrollment : enrollments) enrolled.insert(enrollment.studentId);
   }
   std::vector<EligibleStudent> eligible;
   for (const RecordPtr& record : view.records(kStudentRecordType)) {

@@ -4,20 +4,25 @@
 
 #include "grading/stored_values.h"
 #include "records/accessors.h"
+#include "records/derived_values.h"
 #include "teaching/teaching_records.h"
 
 namespace vantrel {
 
 std::unordered_map<std::string, ChapterCount> chapterCounts(const ReadView& view) {
-  std::unordered_map<std::string, ChapterCount> counts;
-  for (const RecordPtr& chapter : view.records(kChapterRecord)) {
-    const std::string courseId = dataText(*chapter, {"courseId"});
-    if (courseId.empty()) continue;
-    ChapterCount& count = counts[courseId];
-    ++count.all;
-    if (dataText(*chapter, {"status"}) == "completed") ++count.completed;
-  }
-  return counts;
+  using Counts = std::unordered_map<std::string, ChapterCount>;
+  return *view.derived<Counts>("teaching.chapterCounts", {kChapterRecord}, [&] {
+    Counts counts;
+    for (const RecordPtr& chapter : view.records(kChapterRecord)) {
+      const Json data = chapter->parsedData();
+      const std::string courseId = fieldText(data, {"courseId"});
+      if (courseId.empty()) continue;
+      ChapterCount& count = counts[courseId];
+      ++count.all;
+      if (fieldText(data, {"status"}) == "completed") ++count.completed;
+    }
+    return counts;
+  });
 }
 
 std::optional<int> courseProgress(const ChapterCount& count) {
@@ -76,15 +81,26 @@ struct CourseNames {
 
 std::vector<CourseRow> yearCourses(const ReadView& view, std::string_view yearId,
                                    std::string_view classId) {
+  if (yearId.empty()) return {};
+  // Every list and file of the teaching screens starts from the year's courses: they are read
+  // once per change of the records they name.
+  const auto yearRows = view.derived<std::vector<CourseRow>>(
+      "teaching.yearCourses:" + std::string(yearId),
+      {kCourseRecord, kTeachingClassRecord, kSubjectRecord, kTeacherRecord, kChapterRecord}, [&] {
+        std::vector<CourseRow> rows;
+        const CourseNames names(view);
+        for (const RecordPtr& record : view.records(kCourseRecord)) {
+          const Json data = record->parsedData();
+          if (fieldText(data, {"schoolYearId"}) != yearId) continue;
+          if (recordStatusOr(data) == kArchivedStatus) continue;
+          rows.push_back(names.read(*record, data));
+        }
+        return rows;
+      });
+  if (classId.empty()) return *yearRows;
   std::vector<CourseRow> rows;
-  if (yearId.empty()) return rows;
-  const CourseNames names(view);
-  for (const RecordPtr& record : view.records(kCourseRecord)) {
-    const Json data = record->parsedData();
-    if (fieldText(data, {"schoolYearId"}) != yearId) continue;
-    if (recordStatusOr(data) == kArchivedStatus) continue;
-    if (!classId.empty() && fieldText(data, {"classId"}) != classId) continue;
-    rows.push_back(names.read(*record, data));
+  for (const CourseRow& row : *yearRows) {
+    if (row.classId == classId) rows.push_back(row);
   }
   return rows;
 }
