@@ -43,3 +43,28 @@ export async function directionOnAnotherDevice(device: Vantrel, schoolId: string
   const post = posts.find((candidate: { role_key: string }) => candidate.role_key === 'direction')
   await device.call('posts.select', { roleKey: 'direction', postId: post.id, pin: directionPin })
 }
+
+// Registers the Direction's account and founds a school with a primary and a general
+// secondary section and its 2026 – 2027 year, then activates the Direction's post with its
+// code. Answers the school and the two sections' identifiers.
+export async function schoolWithSections(
+  vantrel: Vantrel,
+): Promise<{ schoolId: string; primaryId: string; secondaryId: string }> {
+  await vantrel.call('session.register', { ...direction, confirmation: direction.password })
+  const { schoolId } = await vantrel.call('onboarding.create', {
+    draft: {
+      schoolName: 'Complexe scolaire Les Palmiers',
+      schoolTypes: ['Primaire', 'Secondaire général'],
+      year: '2026 – 2027',
+      city: 'Cotonou',
+      country: 'Bénin',
+    },
+    directionPin,
+    directionPinConfirmation: directionPin,
+  })
+  const { posts } = await vantrel.call('posts.choices')
+  await vantrel.call('posts.select', { roleKey: 'direction', postId: posts[0].id, pin: directionPin })
+  const { sections } = await vantrel.call('grading.sections')
+  const idOf = (name: RegExp) => sections.find((section: { name: string }) => name.test(section.name)).id
+  return { schoolId, primaryId: idOf(/Primaire/), secondaryId: idOf(/Secondaire/) }
+}
