@@ -60,6 +60,11 @@ test('a secondary class created, searched, opened, exported and archived through
   const download = page.waitForEvent('download')
   await page.getByRole('button', { name: 'Exporter les élèves' }).click()
   expect((await download).suggestedFilename()).toBe('6e A-students.csv')
+  const tabs = page.getByRole('navigation', { name: 'Sections de la fiche classe' })
+  await tabs.getByRole('link', { name: 'Enseignement' }).click()
+  await expect(page.getByText('Aucun cours pour cette classe.')).toBeVisible()
+  await tabs.getByRole('link', { name: 'Résultats' }).click()
+  await expect(page.getByText('Taux de réussite', { exact: true })).toBeVisible()
 
   // Archived, the class leaves the list.
   await page.goto(`${vantrel.origin}/app/administration/classes`)

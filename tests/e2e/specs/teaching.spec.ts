@@ -86,6 +86,24 @@ test('subjects, teachers and courses of several classes, through their screens',
   await expect(page.getByRole('table', { name: 'Affectations' }).getByRole('row')).toHaveCount(2)
   await expect(page.getByRole('cell', { name: '6e A', exact: true })).toBeVisible()
 
+  // The course file, its overview and its evaluations tab.
+  await page.goto(`${vantrel.origin}/app/administration/courses`)
+  await page.getByRole('row').filter({ hasText: '6e A' }).getByRole('button', { name: 'Voir le détail' }).click()
+  await expect(page.getByRole('heading', { level: 1, name: 'Mathématiques · 6e A' })).toBeVisible()
+  await expect(page.getByText('Cours actif')).toBeVisible()
+  await expect(page.getByRole('heading', { name: 'Enseignant responsable' })).toBeVisible()
+  await page.getByRole('navigation', { name: 'Sections de la fiche cours' }).getByRole('link', { name: 'Évaluations' }).click()
+  await expect(page).toHaveURL(/\/app\/administration\/courses\/[0-9a-f-]+\/assessments$/)
+  await expect(page.getByRole('table', { name: 'Évaluations' })).toBeVisible()
+
+  // The subject's page: its courses and classes, with what is left after the archive.
+  await page.goto(`${vantrel.origin}/app/administration/subjects`)
+  await page.getByRole('row').filter({ hasText: 'Mathématiques' }).getByRole('button', { name: 'Voir le détail' }).click()
+  await expect(page.getByRole('heading', { level: 1, name: 'Mathématiques' })).toBeVisible()
+  const associated = page.getByRole('table', { name: 'Cours et classes associés' })
+  await expect(associated.getByRole('cell', { name: '6e A', exact: true })).toBeVisible()
+  await expect(associated.getByRole('cell', { name: '6e B', exact: true })).toHaveCount(0)
+
   // No session is planned yet.
   await page.goto(`${vantrel.origin}/app/administration/schedule`)
   await expect(page.getByText('Aucune séance planifiée pour ce filtre.')).toBeVisible()
