@@ -49,6 +49,12 @@ const ScreenSpecification& listFor(const PostRights& rights, const std::string& 
   return screen;
 }
 
+// The declared lists a read model serves so far.
+bool servesList(std::string_view port) {
+  return port == "years.list" || port == "classes.list" || port == "teachers.list" ||
+         port == "subjects.list" || port == "courses.list";
+}
+
 [[noreturn]] void refuseUnservedList() {
   throw UserError("Cette liste n’est pas encore disponible.", "list_unavailable");
 }
@@ -103,33 +109,19 @@ std::string ScreenDataFacade::openSchoolId() const {
 
 ListPage ScreenDataFacade::listPage(const ListRequest& request) {
   const ScreenSpecification& screen = listFor(postRights(session_), request.port);
-  if (request.port == "classes.list") {
-    ClassListPage page = queryClassesList(workspace_.readView(), openSchoolId(), workYearId(),
-                                          listQuery(request, screen));
-    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
-  }
-  if (request.port == "teachers.list") {
-    openSchoolId();
-    TeacherListPage page =
-        queryTeachersList(workspace_.readView(), workYearId(), listQuery(request, screen));
-    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
-  }
-  if (request.port == "subjects.list") {
-    openSchoolId();
-    SubjectListPage page =
-        querySubjectsList(workspace_.readView(), workYearId(), listQuery(request, screen));
-    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
-  }
-  if (request.port == "courses.list") {
-    openSchoolId();
-    CourseListPage page =
-        queryCoursesList(workspace_.readView(), workYearId(), listQuery(request, screen));
-    return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
-  }
-  if (request.port != "years.list") refuseUnservedList();
-  YearListPage page =
-      queryYearsList(workspace_.readView(), openSchoolId(), listQuery(request, screen));
-  return ListPage{.rows = std::move(page.rows), .slice = std::move(page.slice)};
+  if (!servesList(request.port)) refuseUnservedList();
+  const std::string schoolId = openSchoolId();
+  const ReadView view = workspace_.readView();
+  const ListQuery query = listQuery(request, screen);
+  const auto page = [](auto listed) {
+    return ListPage{.rows = std::move(listed.rows), .slice = std::move(listed.slice)};
+  };
+  const std::string& port = request.port;
+  if (port == "classes.list") return page(queryClassesList(view, schoolId, workYearId(), query));
+  if (port == "teachers.list") return page(queryTeachersList(view, workYearId(), query));
+  if (port == "subjects.list") return page(querySubjectsList(view, workYearId(), query));
+  if (port == "courses.list") return page(queryCoursesList(view, workYearId(), query));
+  return page(queryYearsList(view, schoolId, query));
 }
 
 Json ScreenDataFacade::listExport(const ListRequest& request) {
@@ -138,32 +130,30 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
   if (!hasAbility("exportLists", rights.permissions)) {
     throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
   }
+  if (!servesList(request.port)) refuseUnservedList();
+  const std::string schoolId = openSchoolId();
+  const ReadView view = workspace_.readView();
   const ListQuery query = listQuery(request, screen);
+  const std::string& port = request.port;
   std::vector<Json> rows;
-  // The class list's export carries more columns than its table.
+  // Some exports carry more columns than their table.
   ScreenSpecification exported = screen;
-  if (request.port == "classes.list") {
-    rows = classesListExportRows(workspace_.readView(), openSchoolId(), workYearId(), query);
+  if (port == "classes.list") {
+    rows = classesListExportRows(view, schoolId, workYearId(), query);
     std::get<ResourceListLayout>(exported.layout).table.columns = classesExportColumns();
-  } else if (request.port == "teachers.list") {
-    openSchoolId();
-    rows = teachersListExportRows(workspace_.readView(), workYearId(), query);
+  } else if (port == "teachers.list") {
+    rows = teachersListExportRows(view, workYearId(), query);
     withDetailedColumns(exported, teacherExportColumns());
-    withChoices(exported, "subjectId", courseOptions(workspace_.readView()).subjects);
-  } else if (request.port == "subjects.list") {
-    openSchoolId();
-    rows = subjectsListExportRows(workspace_.readView(), workYearId(), query);
+    withChoices(exported, "subjectId", courseOptions(view).subjects);
+  } else if (port == "subjects.list") {
+    rows = subjectsListExportRows(view, workYearId(), query);
     withDetailedColumns(exported, subjectExportColumns());
-  } else if (request.port == "courses.list") {
-    openSchoolId();
-    rows = coursesListExportRows(workspace_.readView(), workYearId(), query);
-    const ReadView view = workspace_.readView();
+  } else if (port == "courses.list") {
+    rows = coursesListExportRows(view, workYearId(), query);
     withChoices(exported, "subjectId", courseOptions(view).subjects);
     withChoices(exported, "classId", courseClassChoices(view, workYearId()));
-  } else if (request.port == "years.list") {
-    rows = yearsListExportRows(workspace_.readView(), openSchoolId(), query);
   } else {
-    refuseUnservedList();
+    rows = yearsListExportRows(view, schoolId, query);
   }
   const SchoolContext context = workContext_.schoolContext();
   return listExportDataset(exported, rows,
