@@ -1,6 +1,6 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { CoreError } from '../../../core/client'
+import { CoreError } from '../core/client'
 import ArchiveDialog from './ArchiveDialog.vue'
 
 describe('ArchiveDialog', () => {
@@ -16,7 +16,7 @@ describe('ArchiveDialog', () => {
       .mockRejectedValueOnce(new CoreError({ message: 'Permission refusée.', code: 'access_denied', status: 403, details: null }))
       .mockResolvedValueOnce(undefined)
     mounted = mount(ArchiveDialog, {
-      props: { title: 'Archiver cet enseignant\u00a0?', message: 'DOSSOU Awa ne pourra plus recevoir de cours.', run, reasonRequired: true },
+      props: { title: 'Archiver cet enseignant\u00a0?', message: 'DOSSOU Awa ne pourra plus recevoir de cours.', run, reasonField: 'required' },
       attachTo: document.body,
     })
     const archive = () => mounted!.get('button[type="submit"]')
