@@ -1,5 +1,5 @@
 // The core's notifications, passed on as window events. One EventSource on /local/events;
-// each server-sent event named "vantrel-sync-state" or "vantrel:data-changed" is re-dispatched
+// each server-sent event named in CORE_EVENT_NAMES is re-dispatched
 // on the window as a CustomEvent of the same name whose detail is the event's parsed data, so
 // that screens listen to plain window events and never to the stream itself.
 //
@@ -11,7 +11,16 @@ import { type LocalApiAccess, remoteLocalApi } from '../boot/desktopHost'
 
 export const SYNC_STATE_EVENT = 'vantrel-sync-state'
 export const DATA_CHANGED_EVENT = 'vantrel:data-changed'
-export const CORE_EVENT_NAMES = [SYNC_STATE_EVENT, DATA_CHANGED_EVENT] as const
+// The desktop window saved a download to the Downloads folder ({fileName, path}), or could not
+// ({fileName, message}).
+export const DOWNLOAD_FINISHED_EVENT = 'download-finished'
+export const DOWNLOAD_FAILED_EVENT = 'download-failed'
+export const CORE_EVENT_NAMES = [
+  SYNC_STATE_EVENT,
+  DATA_CHANGED_EVENT,
+  DOWNLOAD_FINISHED_EVENT,
+  DOWNLOAD_FAILED_EVENT,
+] as const
 
 /** The part of EventSource this module uses, so that tests can hand in their own. */
 export interface EventSourceLike {
