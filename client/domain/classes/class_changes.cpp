@@ -62,7 +62,7 @@ RecordChange wavePeriod(const ReadView& view, std::string_view schoolId, std::st
 }
 
 RecordPtr schoolClass(const ReadView& view, std::string_view schoolId, std::string_view classId) {
-  const RecordPtr record = view.record(kClassRecordType, classId);
+  const RecordPtr record = view.record(kClassRecord, classId);
   if (!record || !inSchool(*record, schoolId)) {
     throw UserError(std::string(kClassNotFound), "not_found");
   }
@@ -126,7 +126,7 @@ ClassAreaChanges planClassSave(const ReadView& view, std::string_view schoolId,
   // with the class, and a change that concerns students already charged is answered with the
   // question "Appliquer la nouvelle scolarité ?". Until then the class carries its tuition.
   const bool wave = groupKind == "cohort";
-  planned.changes.push_back(upsertRecord(kClassRecordType, planned.id, data));
+  planned.changes.push_back(upsertRecord(kClassRecord, planned.id, data));
   if (wave && !waveHasPeriod(view, classYear, section, planned.id)) {
     planned.changes.push_back(wavePeriod(view, schoolId, classYear, planned.id, data, random));
   }
@@ -143,7 +143,7 @@ ClassAreaChanges planClassArchive(const ReadView& view, std::string_view schoolI
   writeField(data, "status", "archived");
   ClassAreaChanges planned;
   planned.id = std::string(record->entityId());
-  planned.changes.push_back(upsertRecord(kClassRecordType, planned.id, std::move(data)));
+  planned.changes.push_back(upsertRecord(kClassRecord, planned.id, std::move(data)));
   return planned;
 }
 

@@ -7,6 +7,7 @@
 
 #include "classes/class_records.h"
 #include "grading/grading_profile.h"
+#include "grading/section_types.h"
 #include "records/accessors.h"
 #include "support/calendar_date.h"
 #include "support/text.h"
@@ -17,25 +18,14 @@ namespace {
 
 constexpr int64_t kDefaultCapacity = 40;
 
-// The cycle a type of teaching gives a class; none for a key of no known type.
+// The cycle a type of teaching gives a class: a section type's label, or for the keys of
+// the broader presets a section may name instead, "Formation" and "Supérieur"; none for a key
+// of no known type.
 std::optional<std::string> cycleOfType(std::string_view key) {
-  static const std::map<std::string_view, std::string_view> labels = {
-      {"creche", "Crèche"},
-      {"preschool", "Maternelle"},
-      {"primary", "Primaire"},
-      {"secondary", "Secondaire"},
-      {"technical", "Enseignement technique"},
-      {"training_center", "Centre de formation"},
-      {"apprenticeship", "Apprentissage"},
-      {"university", "Université"},
-      {"higher_school", "École supérieure"},
-      {"institute", "Institut"},
-      {"training", "Formation"},
-      {"higher_ed", "Supérieur"},
-  };
-  const auto found = labels.find(key);
-  if (found == labels.end()) return std::nullopt;
-  return std::string(found->second);
+  if (const SectionType* type = findSectionType(key)) return std::string(type->label);
+  if (key == "training") return "Formation";
+  if (key == "higher_ed") return "Supérieur";
+  return std::nullopt;
 }
 
 std::string groupKindOf(const Json& data) {
@@ -130,7 +120,7 @@ std::vector<CycleChoice> cycleChoices(const std::vector<ClassFormSection>& secti
 ClassFormOptions classFormOptions(const ReadView& view, std::string_view schoolId,
                                   std::string_view yearId) {
   ClassFormOptions options;
-  for (const RecordPtr& teacher : view.records(kTeacherRecordType)) {
+  for (const RecordPtr& teacher : view.records(kTeacherRecord)) {
     if (!inSchool(*teacher, schoolId)) continue;
     const Json data = teacher->parsedData();
     if (fieldText(data, {"employmentStatus"}) == "archived" ||
@@ -140,7 +130,7 @@ ClassFormOptions classFormOptions(const ReadView& view, std::string_view schoolI
     options.teachers.push_back({std::string(teacher->entityId()), personName(data)});
   }
   options.profiles = classFormSections(view, schoolId);
-  for (const RecordPtr& record : view.records(kProgramRecordType)) {
+  for (const RecordPtr& record : view.records(kProgramRecord)) {
     if (!inSchool(*record, schoolId)) continue;
     const ProgramRecord program = readProgram(*record);
     if (program.status == "archived") continue;
@@ -178,7 +168,7 @@ ClassForm classFormData(const ReadView& view, std::string_view schoolId,
     form.status = "active";
     return form;
   }
-  const RecordPtr record = view.record(kClassRecordType, trimmed(*classId));
+  const RecordPtr record = view.record(kClassRecord, trimmed(*classId));
   if (!record || !inSchool(*record, schoolId)) {
     throw UserError(std::string(kClassNotFound), "not_found");
   }

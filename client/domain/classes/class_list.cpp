@@ -40,17 +40,17 @@ struct ListContext {
 std::shared_ptr<const ListContext> readContext(const ReadView& view, std::string_view yearId) {
   return view.derived<ListContext>(
       "classes.listContext:" + std::string(yearId),
-      {kTeacherRecordType, kProgramRecordType, kEnrollmentRecordType, kFeePlanRecordType}, [&] {
+      {kTeacherRecord, kProgramRecord, kEnrollmentRecord, kFeePlanRecord}, [&] {
         ListContext context;
-        for (const RecordPtr& teacher : view.records(kTeacherRecordType)) {
+        for (const RecordPtr& teacher : view.records(kTeacherRecord)) {
           context.teacherNames.emplace(std::string(teacher->entityId()),
                                        personName(teacher->parsedData()));
         }
-        for (const RecordPtr& program : view.records(kProgramRecordType)) {
+        for (const RecordPtr& program : view.records(kProgramRecord)) {
           context.programNames.emplace(std::string(program->entityId()),
                                        dataText(*program, {"name"}));
         }
-        for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
+        for (const RecordPtr& enrollment : view.records(kEnrollmentRecord)) {
           const Json data = enrollment->parsedData();
           if (fieldText(data, {"schoolYearId"}) != yearId ||
               fieldText(data, {"status"}) != "active") {
@@ -134,7 +134,7 @@ std::vector<ClassListRow> listRemoteClasses(const ReadView& view, std::string_vi
 
 std::optional<ClassListRow> classRow(const ReadView& view, std::string_view schoolId,
                                      std::string_view classId) {
-  const RecordPtr record = view.record(kClassRecordType, classId);
+  const RecordPtr record = view.record(kClassRecord, classId);
   if (!record || !inSchool(*record, schoolId)) return std::nullopt;
   const ClassRecord read = readClass(*record);
   return rowOf(read, *readContext(view, read.schoolYearId));

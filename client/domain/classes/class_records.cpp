@@ -136,7 +136,7 @@ std::vector<ClassInstallment> firstLineInstallments(const std::optional<Json>& i
 std::unordered_map<std::string, ClassTuitionPlans> yearTuitionPlans(const ReadView& view,
                                                                     std::string_view yearId) {
   std::unordered_map<std::string, ClassTuitionPlans> plans;
-  for (const RecordPtr& plan : view.records(kFeePlanRecordType)) {
+  for (const RecordPtr& plan : view.records(kFeePlanRecord)) {
     const Json data = plan->parsedData();
     const std::string kind = fieldText(data, {"kind"});
     if (fieldText(data, {"schoolYearId", "yearId"}) != yearId ||
@@ -162,7 +162,7 @@ std::unordered_map<std::string, ClassTuitionPlans> yearTuitionPlans(const ReadVi
 std::vector<ClassRecord> yearClasses(const ReadView& view, std::string_view schoolId,
                                      std::string_view yearId) {
   std::vector<ClassRecord> classes;
-  for (const RecordPtr& record : view.records(kClassRecordType)) {
+  for (const RecordPtr& record : view.records(kClassRecord)) {
     if (!inSchool(*record, schoolId)) continue;
     ClassRecord read = readClass(*record);
     if (read.schoolYearId != yearId || read.status == "archived") continue;

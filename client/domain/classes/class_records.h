@@ -17,16 +17,14 @@
 #include "access/permissions.h"
 #include "records/read_view.h"
 #include "support/json.h"
+#include "teaching/teaching_records.h"
 
 namespace vantrel {
 
-inline constexpr std::string_view kClassRecordType = "class";
-inline constexpr std::string_view kProgramRecordType = "program";
-inline constexpr std::string_view kEnrollmentRecordType = "student_enrollment";
-inline constexpr std::string_view kStudentRecordType = "student";
-inline constexpr std::string_view kTeacherRecordType = "teacher";
-inline constexpr std::string_view kFeePlanRecordType = "fee_plan";
-inline constexpr std::string_view kPaymentRecordType = "payment";
+inline constexpr std::string_view kProgramRecord = "program";
+inline constexpr std::string_view kStudentRecord = "student";
+inline constexpr std::string_view kFeePlanRecord = "fee_plan";
+inline constexpr std::string_view kPaymentRecord = "payment";
 
 inline constexpr std::string_view kClassesRead = "classes.read";
 inline constexpr std::string_view kClassesWrite = "classes.write";

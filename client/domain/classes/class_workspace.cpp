@@ -32,9 +32,9 @@ using EnrollmentsByClass = std::unordered_map<std::string, std::vector<ActiveEnr
 std::shared_ptr<const EnrollmentsByClass> activeEnrollments(const ReadView& view,
                                                             std::string_view yearId) {
   return view.derived<EnrollmentsByClass>(
-      "classes.activeEnrollments:" + std::string(yearId), {kEnrollmentRecordType}, [&] {
+      "classes.activeEnrollments:" + std::string(yearId), {kEnrollmentRecord}, [&] {
         EnrollmentsByClass byClass;
-        for (const RecordPtr& enrollment : view.records(kEnrollmentRecordType)) {
+        for (const RecordPtr& enrollment : view.records(kEnrollmentRecord)) {
           const Json data = enrollment->parsedData();
           if (fieldText(data, {"schoolYearId"}) != yearId ||
               fieldText(data, {"status"}) != "active") {
@@ -53,9 +53,9 @@ using PaidByStudent = std::unordered_map<std::string, int64_t>;
 
 std::shared_ptr<const PaidByStudent> paidByStudent(const ReadView& view, std::string_view yearId) {
   return view.derived<PaidByStudent>(
-      "classes.paidByStudent:" + std::string(yearId), {kPaymentRecordType}, [&] {
+      "classes.paidByStudent:" + std::string(yearId), {kPaymentRecord}, [&] {
         PaidByStudent paid;
-        for (const RecordPtr& payment : view.records(kPaymentRecordType)) {
+        for (const RecordPtr& payment : view.records(kPaymentRecord)) {
           const Json data = payment->parsedData();
           const std::string status = fieldText(data, {"status"});
           if (fieldText(data, {"schoolYearId"}) != yearId ||
@@ -102,7 +102,7 @@ std::optional<ClassWorkspace> getRemoteClassWorkspace(const ReadView& view,
       student.id = enrollment.studentId;
       student.enrollmentId = std::string(enrollment.record->entityId());
       student.status = "active";
-      const RecordPtr found = view.record(kStudentRecordType, student.id);
+      const RecordPtr found = view.record(kStudentRecord, student.id);
       const Json person = found ? found->parsedData() : Json::object();
       student.fullName = personName(person);
       if (student.fullName.empty()) student.fullName = "Élève";
@@ -140,7 +140,7 @@ std::vector<EligibleStudent> listRemoteEligibleStudents(const ReadView& view,
     for (const ActiveEnrollment& enrollment : enrollments) enrolled.insert(enrollment.studentId);
   }
   std::vector<EligibleStudent> eligible;
-  for (const RecordPtr& record : view.records(kStudentRecordType)) {
+  for (const RecordPtr& record : view.records(kStudentRecord)) {
     if (!inSchool(*record, schoolId) || enrolled.count(std::string(record->entityId()))) continue;
     const Json data = record->parsedData();
     if (fieldText(data, {"status"}) == "archived") continue;

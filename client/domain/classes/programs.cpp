@@ -13,7 +13,7 @@ namespace {
 
 RecordPtr schoolProgram(const ReadView& view, std::string_view schoolId,
                         std::string_view programId) {
-  const RecordPtr record = view.record(kProgramRecordType, programId);
+  const RecordPtr record = view.record(kProgramRecord, programId);
   if (!record || !inSchool(*record, schoolId)) {
     throw UserError(std::string(kProgramNotFound), "not_found");
   }
@@ -33,7 +33,7 @@ std::vector<ProgramRow> listRemotePrograms(const ReadView& view, std::string_vie
     if (record.status == "active" && !record.programId.empty()) ++activeGroups[record.programId];
   }
   std::vector<ProgramRow> rows;
-  for (const RecordPtr& record : view.records(kProgramRecordType)) {
+  for (const RecordPtr& record : view.records(kProgramRecord)) {
     if (!inSchool(*record, schoolId)) continue;
     const ProgramRecord program = readProgram(*record);
     ProgramRow row{.id = program.id,
@@ -76,7 +76,7 @@ ClassAreaChanges planProgramSave(const ReadView& view, std::string_view schoolId
   writeField(data, "name", name);
   writeField(data, "shortName", trimmed(form.shortName));
   writeField(data, "status", "active");
-  planned.changes.push_back(upsertRecord(kProgramRecordType, planned.id, std::move(data)));
+  planned.changes.push_back(upsertRecord(kProgramRecord, planned.id, std::move(data)));
   return planned;
 }
 
@@ -89,7 +89,7 @@ ClassAreaChanges planProgramArchive(const ReadView& view, std::string_view schoo
   writeField(data, "status", "archived");
   ClassAreaChanges planned;
   planned.id = std::string(record->entityId());
-  planned.changes.push_back(upsertRecord(kProgramRecordType, planned.id, std::move(data)));
+  planned.changes.push_back(upsertRecord(kProgramRecord, planned.id, std::move(data)));
   return planned;
 }
 

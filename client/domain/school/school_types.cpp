@@ -20,22 +20,6 @@ const std::vector<SchoolType>& schoolTypes() {
   return types;
 }
 
-const std::vector<SectionType>& sectionTypes() {
-  static const std::vector<SectionType> types = {
-      {"creche", "Crèche", "preschool", "preschool"},
-      {"preschool", "Maternelle", "preschool", "preschool"},
-      {"primary", "Primaire", "general", "primary"},
-      {"secondary", "Secondaire", "general", "secondary"},
-      {"technical", "Enseignement technique", "technical", "technical"},
-      {"training_center", "Centre de formation", "training", "training"},
-      {"apprenticeship", "Apprentissage", "training", "training"},
-      {"university", "Université", "higher_ed", "higher_ed"},
-      {"higher_school", "École supérieure", "higher_ed", "higher_ed"},
-      {"institute", "Institut", "higher_ed", "higher_ed"},
-  };
-  return types;
-}
-
 const std::vector<Sector>& sectors() {
   static const std::vector<Sector> list = {
       {"preschool", "Petite enfance"},         {"general", "Enseignement général"},
@@ -49,13 +33,6 @@ const SchoolType* findSchoolType(std::string_view label) {
   const std::string folded = foldForSearch(label);
   for (const SchoolType& type : schoolTypes()) {
     if (foldForSearch(type.label) == folded) return &type;
-  }
-  return nullptr;
-}
-
-const SectionType* findSectionType(std::string_view key) {
-  for (const SectionType& type : sectionTypes()) {
-    if (type.key == key) return &type;
   }
   return nullptr;
 }

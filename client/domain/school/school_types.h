@@ -1,12 +1,14 @@
 #pragma once
 // What kinds of teaching a school declares: the school types offered at creation (each seeds
-// one section from an education preset), the section types a section may carry, and the
-// sectors they belong to.
+// one section from an education preset), and the sectors they and the section types
+// (grading/section_types.h) belong to.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "grading/section_types.h"
 
 namespace vantrel {
 
@@ -16,13 +18,6 @@ struct SchoolType {
   std::string_view sector;     // "general"
 };
 
-struct SectionType {
-  std::string_view key;  // "primary"
-  std::string_view label;
-  std::string_view sector;
-  std::string_view presetKey;
-};
-
 struct Sector {
   std::string_view value;  // "general"
   std::string_view label;  // "Enseignement général"
@@ -30,13 +25,10 @@ struct Sector {
 
 // In the order the onboarding offers them.
 const std::vector<SchoolType>& schoolTypes();
-// In the order that decides a section's preset.
-const std::vector<SectionType>& sectionTypes();
 const std::vector<Sector>& sectors();
 
 // The school type whose label equals `label` once both are folded (accents and case ignored).
 const SchoolType* findSchoolType(std::string_view label);
-const SectionType* findSectionType(std::string_view key);
 
 // The preset keys of the chosen school types, in table order, each once ("Crèche" and
 // "Maternelle" together give one preschool section).

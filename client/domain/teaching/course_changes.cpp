@@ -63,7 +63,7 @@ PlannedChanges planCourseSave(const ReadView& view, std::string_view schoolId,
   const std::string classId = trimmed(form.classId);
   const std::string subjectId = trimmed(form.subjectId);
   const std::string teacherId = trimmed(form.teacherId);
-  if (!view.record(kTeachingClassRecord, classId)) {
+  if (!view.record(kClassRecord, classId)) {
     refuseTeaching("Classe introuvable.", "not_found");
   }
   if (!view.record(kSubjectRecord, subjectId)) refuseTeaching("Matière introuvable.", "not_found");
@@ -153,7 +153,7 @@ BulkCourseResult createCoursesInTurn(
     for (const std::string& classId : classIds) {
       if (!hasLiveCourse(view, yearId, classId, trimmed(request.subjectId), "")) continue;
       anyTaken = true;
-      if (const RecordPtr schoolClass = view.record(kTeachingClassRecord, classId)) {
+      if (const RecordPtr schoolClass = view.record(kClassRecord, classId)) {
         const std::string name = dataText(*schoolClass, {"name"});
         if (!name.empty()) taken.push_back(name);
       }
@@ -181,7 +181,7 @@ BulkCourseResult createCoursesInTurn(
       ++result.failed;
       if (failures.size() < 3) {
         std::string name;
-        if (const RecordPtr schoolClass = view.record(kTeachingClassRecord, classId)) {
+        if (const RecordPtr schoolClass = view.record(kClassRecord, classId)) {
           name = dataText(*schoolClass, {"name"});
         }
         failures.push_back((name.empty() ? classId : name) + "\u00a0: " + error.what());

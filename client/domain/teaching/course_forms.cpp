@@ -74,7 +74,7 @@ CourseOptions courseOptions(const ReadView& view) {
 
 std::vector<TeachingChoice> courseClassChoices(const ReadView& view, std::string_view yearId) {
   std::vector<TeachingChoice> choices;
-  for (const RecordPtr& schoolClass : view.records(kTeachingClassRecord)) {
+  for (const RecordPtr& schoolClass : view.records(kClassRecord)) {
     const Json data = schoolClass->parsedData();
     if (fieldText(data, {"schoolYearId"}) != yearId || recordStatusOr(data) == kArchivedStatus)
       continue;

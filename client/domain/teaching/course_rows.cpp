@@ -46,7 +46,7 @@ namespace {
 // What a course row names beside the course: its class, subject and teacher, its chapters.
 struct CourseNames {
   explicit CourseNames(const ReadView& view)
-      : classes(view, kTeachingClassRecord),
+      : classes(view, kClassRecord),
         subjects(view, kSubjectRecord),
         teachers(view, kTeacherRecord),
         chapters(chapterCounts(view)) {}
@@ -86,7 +86,7 @@ std::vector<CourseRow> yearCourses(const ReadView& view, std::string_view yearId
   // once per change of the records they name.
   const auto yearRows = view.derived<std::vector<CourseRow>>(
       "teaching.yearCourses:" + std::string(yearId),
-      {kCourseRecord, kTeachingClassRecord, kSubjectRecord, kTeacherRecord, kChapterRecord}, [&] {
+      {kCourseRecord, kClassRecord, kSubjectRecord, kTeacherRecord, kChapterRecord}, [&] {
         std::vector<CourseRow> rows;
         const CourseNames names(view);
         for (const RecordPtr& record : view.records(kCourseRecord)) {

@@ -21,7 +21,7 @@ struct ClassPeriod {
 std::vector<ClassPeriod> classPeriods(const ReadView& view, std::string_view yearId,
                                       std::string_view classId) {
   std::string section;
-  if (const RecordPtr schoolClass = view.record(kTeachingClassRecord, classId)) {
+  if (const RecordPtr schoolClass = view.record(kClassRecord, classId)) {
     section = dataText(*schoolClass, {"gradingProfileId"});
   }
   std::vector<ClassPeriod> periods;
@@ -85,7 +85,7 @@ std::optional<CourseFile> courseFile(const ReadView& view, std::string_view cour
   if (const RecordPtr subject = view.record(kSubjectRecord, file.course.subjectId)) {
     file.subjectCode = dataText(*subject, {"shortName"});
   }
-  for (const RecordPtr& enrollment : view.records(kTeachingEnrollmentRecord)) {
+  for (const RecordPtr& enrollment : view.records(kEnrollmentRecord)) {
     const Json data = enrollment->parsedData();
     if (fieldText(data, {"classId"}) == file.course.classId &&
         fieldText(data, {"schoolYearId"}) == file.yearId &&

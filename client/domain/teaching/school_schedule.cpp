@@ -20,7 +20,7 @@ std::string weekdayLabel(int64_t weekday) {
 
 SchoolSchedule schoolSchedule(const ReadView& view, std::string_view yearId,
                               const ScheduleQuery& query) {
-  const RecordIndex classes(view, kTeachingClassRecord);
+  const RecordIndex classes(view, kClassRecord);
   const RecordIndex courses(view, kCourseRecord);
   const RecordIndex subjects(view, kSubjectRecord);
   const RecordIndex teachers(view, kTeacherRecord);

@@ -72,7 +72,7 @@ std::optional<SubjectDetail> subjectDetail(const ReadView& view, std::string_vie
   if (!subject || dataText(*subject, {"status"}) == kArchivedStatus) return std::nullopt;
   SubjectDetail detail;
   detail.record = subjectRow(*subject, yearCourseRecords(view, yearId));
-  const RecordIndex classes(view, kTeachingClassRecord);
+  const RecordIndex classes(view, kClassRecord);
   std::set<std::string> teachers;
   std::set<std::string> classIds;
   int64_t progressSum = 0;

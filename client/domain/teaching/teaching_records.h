@@ -20,8 +20,8 @@ inline constexpr std::string_view kSubjectRecord = "subject";
 inline constexpr std::string_view kCourseRecord = "course";
 inline constexpr std::string_view kChapterRecord = "course_chapter";
 inline constexpr std::string_view kTimetableSessionRecord = "timetable_session";
-inline constexpr std::string_view kTeachingClassRecord = "class";
-inline constexpr std::string_view kTeachingEnrollmentRecord = "student_enrollment";
+inline constexpr std::string_view kClassRecord = "class";
+inline constexpr std::string_view kEnrollmentRecord = "student_enrollment";
 
 inline constexpr std::string_view kTeachersRead = "teachers.read";
 inline constexpr std::string_view kTeachersWrite = "teachers.write";
