@@ -306,7 +306,8 @@ WorkspacePtr WorkspaceStore::remove(const std::string& entityType, const std::st
   return mutate({RecordChange{entityType, entityId, "delete", Json::object()}});
 }
 
-WorkspacePtr WorkspaceStore::mutate(const std::vector<RecordChange>& changes) {
+WorkspacePtr WorkspaceStore::mutate(const std::vector<RecordChange>& changes,
+                                    const std::string& changedScope) {
   bool flush = false;
   {
     std::lock_guard lock(mutex_);
@@ -355,6 +356,7 @@ WorkspacePtr WorkspaceStore::mutate(const std::vector<RecordChange>& changes) {
     flush = browserOnline_ && !serviceUnreachable_;
   }
   notify();
+  if (!changedScope.empty()) dataChanged(changedScope);
   if (flush) requestBackgroundFlush();
   return workspace();
 }

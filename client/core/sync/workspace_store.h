@@ -105,10 +105,13 @@ class WorkspaceStore {
   std::vector<RecordPtr> records(std::string_view entityType) const;
   RecordPtr record(std::string_view entityType, std::string_view entityId) const;
 
-  // Local changes: applied and stored at once; sent in the background when online.
+  // Local changes: applied and stored at once; sent in the background when online. A change
+  // many screens show names its `changedScope` ("teachers", "students", …): screens are then
+  // told through the data-changed notification, with that label, to reload.
   WorkspacePtr upsert(const std::string& entityType, const std::string& entityId, Json data);
   WorkspacePtr remove(const std::string& entityType, const std::string& entityId);
-  WorkspacePtr mutate(const std::vector<RecordChange>& changes);
+  WorkspacePtr mutate(const std::vector<RecordChange>& changes,
+                      const std::string& changedScope = "");
 
   // Sends a command now and returns its result, or queues it when the service cannot be
   // reached and returns {queued: true, mutationId, aggregateId}.

@@ -219,14 +219,20 @@ TEST_F(WorkspaceStoreTest, OfflineChangesShowAtOnceMergeAndAllArriveOnReconnecti
   auto office = device("office");
   office->store->openSchool(school_);
   std::vector<SyncStateEvent> events;
-  office->store->addListener({[&](const SyncStateEvent& event) { events.push_back(event); }, {}});
+  std::vector<std::string> changedScopes;
+  office->store->addListener({[&](const SyncStateEvent& event) { events.push_back(event); },
+                              [&](const std::string& scope) { changedScopes.push_back(scope); }});
 
   office->store->setOnline(false);
   for (const char* name : {"CM1", "CM1 A", "CM1 Alpha"})
     office->store->upsert("class", "c1", {{"name", name}});
   office->store->upsert("class", "c2", {{"name", "CM2"}});
   office->store->remove("class", "c2");  // never sent: simply forgotten
-  office->store->upsert("student", "s1", {{"lastName", "ADJOVI"}});
+  EXPECT_EQ(changedScopes, std::vector<std::string>{});
+  // A change many screens show tells them to reload.
+  office->store->mutate(
+      {{.entityType = "student", .entityId = "s1", .data = {{"lastName", "ADJOVI"}}}}, "students");
+  EXPECT_EQ(changedScopes, std::vector<std::string>{"students"});
 
   EXPECT_EQ(office->data("class", "c1"), Json({{"name", "CM1 Alpha"}}));
   EXPECT_EQ(office->store->record("class", "c2"), nullptr);

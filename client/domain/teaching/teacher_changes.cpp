@@ -78,7 +78,7 @@ std::string saveRemoteTeacher(WorkspaceStore& store, const std::optional<ActiveP
                               const TeacherForm& form, RandomSource& random) {
   const std::string schoolId = teachingSchoolId(store);
   PlannedChanges planned = planTeacherSave(store.readView(), schoolId, form, acting, random);
-  store.mutate(planned.changes);
+  store.mutate(planned.changes, "teachers");
   return planned.id;
 }
 
