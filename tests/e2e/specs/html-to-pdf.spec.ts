@@ -1,50 +1,17 @@
 // The interface's HTML-to-PDF path in Chromium, on documents of its own: the module is bundled
-// from client/ui/src/output/htmlToPdf.ts with the interface's Vite, and served with the test
-// documents from a made-up origin through page.route (no vantrel program involved). The PDFs
-// the page downloads are read back with poppler: page count and size (pdfinfo), the images
-// laid on the pages (pdfimages), and where ink falls on each page (pdftoppm, grey levels).
+// from client/ui/src/output/htmlToPdf.ts and served with the test documents from a made-up
+// origin (outputModules.ts; no vantrel program involved). The PDFs the page downloads are read
+// back with poppler: page count and size (pdfinfo), the images laid on the pages (pdfimages),
+// and where ink falls on each page (pdftoppm, grey levels).
 
 import { test, expect, type Page } from '@playwright/test'
-import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { extname, join, resolve } from 'node:path'
-import { pathToFileURL } from 'node:url'
-
-const repository = resolve(__dirname, '../../..')
-const ui = join(repository, 'client/ui')
-const ORIGIN = 'http://documents.test'
+import { rmSync } from 'node:fs'
+import { ORIGIN, buildOutputModules, poppler, serveDocuments } from './outputModules'
 
 let bundle = ''
 
-// Builds the module for the browser, with its lazily loaded html2canvas and jsPDF chunks.
 test.beforeAll(() => {
-  bundle = mkdtempSync(join(tmpdir(), 'vantrel-html-to-pdf-'))
-  const vite = pathToFileURL(join(ui, 'node_modules/vite/dist/node/index.js')).href
-  const options = {
-    root: ui,
-    configFile: false,
-    logLevel: 'warn',
-    publicDir: false,
-    define: {
-      'process.env.NODE_ENV': '"production"',
-      __VUE_OPTIONS_API__: 'false',
-      __VUE_PROD_DEVTOOLS__: 'false',
-      __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
-    },
-    build: {
-      outDir: bundle,
-      emptyOutDir: true,
-      minify: false,
-      target: 'es2022',
-      lib: { entry: join(ui, 'src/output/htmlToPdf.ts'), formats: ['es'], fileName: 'htmlToPdf' },
-    },
-  }
-  execFileSync(
-    process.execPath,
-    ['--input-type=module', '-e', `import { build } from ${JSON.stringify(vite)}; await build(${JSON.stringify(options)})`],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  )
+  bundle = buildOutputModules()
 })
 
 test.afterAll(() => {
@@ -85,19 +52,7 @@ const documents: Record<string, string> = {
 }
 
 async function openHarness(page: Page, documentPath: string): Promise<void> {
-  await page.route(`${ORIGIN}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname
-    if (path in documents) return route.fulfill({ contentType: 'text/html; charset=utf-8', body: documents[path] })
-    if (path === '/logo.svg') return route.fulfill({ contentType: 'image/svg+xml', body: LOGO })
-    if (extname(path) === '.js') {
-      try {
-        return route.fulfill({ contentType: 'text/javascript', body: readFileSync(join(bundle, path)) })
-      } catch {
-        return route.fulfill({ status: 404 })
-      }
-    }
-    return route.fulfill({ status: 404 })
-  })
+  await serveDocuments(page, bundle, { ...documents, '/logo.svg': LOGO })
   await page.goto(`${ORIGIN}/harness.html`)
   await page.getByTitle('Document').evaluate(
     (frame: HTMLIFrameElement, src) =>
@@ -139,17 +94,6 @@ async function downloadPdf(page: Page, fileName: string, orientation: 'portrait'
   const path = test.info().outputPath(fileName)
   await download.saveAs(path)
   return path
-}
-
-function poppler(tool: string, args: string[]): Buffer {
-  try {
-    return execFileSync(tool, args, { maxBuffer: 64 << 20 })
-  } catch (error) {
-    if ((error as NodeJS.ErrnoException).code === 'ENOENT') {
-      throw new Error(`${tool} (poppler-utils) est nécessaire à ce test ; ./scripts/setup l’installe.`)
-    }
-    throw error
-  }
 }
 
 /** The title and each page's size in points. */
