@@ -1,8 +1,7 @@
 // RPC methods of the generic lists: a page of a list asked of its data port ("years.list") with
-// the search, the filters and the page number, and the export dataset of the whole list. The
-// core searches (accents and case aside), filters, pages and words the range; a screen never
-// holds more than one page.
-import type { ExportDataset } from '../components/generic/types'
+// the search, the filters and the page number, and the files of the whole list the core builds
+// (a styled workbook or a PDF table). The core searches (accents and case aside), filters,
+// pages, words the range and writes the files; a screen never holds more than one page.
 import { core } from '../core/client'
 
 export interface ListQuery {
@@ -28,13 +27,43 @@ export interface ListPage<Row> {
   rangeText: string
 }
 
+export type ExportFormat = 'xlsx' | 'pdf'
+
+/** What the active post may export of a list. */
+export interface ExportOptions {
+  allowed: boolean
+  /** The list also has its complete data ("Données complètes") beside its columns. */
+  detailed: boolean
+}
+
+/** A file the core built, served by the local API at `url` ("/local/files/<id>"). */
+export interface BuiltFile {
+  id: string
+  /** The file's name, as the download carries it ("enseignants-2027-03-31.xlsx"). */
+  name: string
+  contentType: string
+  url: string
+}
+
+export interface ExportQuery {
+  search?: string
+  filters?: Record<string, string>
+  /** The complete data rather than the list's columns. */
+  detailed?: boolean
+  format: ExportFormat
+}
+
 export const listsApi = {
   /**
    * Refused with "Ce poste n’a pas accès à cette liste." (access_denied) when the post may not
    * open the list's screen.
    */
   page: <Row>(port: string, query: ListQuery = {}) => core.call<ListPage<Row>>('lists.page', { port, ...query }),
-  /** Every matching row, with the list's columns, school, year and the search and filters. */
-  exportDataset: async (port: string, query: Omit<ListQuery, 'page' | 'pageSize'> = {}) =>
-    (await core.call<{ dataset: ExportDataset }>('lists.export', { port, ...query })).dataset,
+  exportOptions: (port: string) => core.call<ExportOptions>('lists.exportOptions', { port }),
+  /**
+   * Every row matching the search and the filters, written to a file. Refused with the core's
+   * message ("Ce poste ne peut pas exporter de liste.", a dataset the writer refuses, …).
+   */
+  exportFile: async (port: string, query: ExportQuery) =>
+    (await core.call<{ file: BuiltFile }>('lists.exportFile', { port, ...query })).file,
 }

@@ -1,10 +1,10 @@
-// The classes of the work context's year: the classes list (CLA-001) a page at a time, the class
-// file (CLA-010), the class form, archiving, the export of a tab of the file, and the programs
-// that waves and promotions belong to. Each screen's declaration and action catalog come from
-// the core with its data; the core searches and pages the list, checks every form and
-// permission and words every refusal.
+// The classes of the work context's year: the classes list (CLA-001) a page at a time (through
+// `remoteList.ts`), the class file (CLA-010), the class form, archiving, the export of a tab of
+// the file, and the programs that waves and promotions belong to. Each screen's declaration and
+// action catalog come from the core with its data; the core searches and pages the list, checks
+// every form and permission and words every refusal.
 import { defineStore } from 'pinia'
-import { computed, ref, shallowRef } from 'vue'
+import { computed, reactive, ref, shallowRef, watch } from 'vue'
 import {
   type ClassForm,
   type ClassFormOptions,
@@ -16,25 +16,21 @@ import {
   classesApi,
   programsApi,
 } from '../api/classes'
-import { type ListPage, listsApi } from '../api/lists'
 import { screensApi } from '../api/screens'
-import type { RecordTabsSpecification, ResourceListSpecification, ScreenAction } from '../components/generic/types'
+import type { RecordTabsSpecification, ScreenAction } from '../components/generic/types'
 import { errorCode, errorMessage } from '../feedback/errors'
 import { formatCount } from '../format'
 import { changeFollower } from './following'
+import { remoteList } from './remoteList'
 
-const LIST_SCREEN_ID = 'CLA-001'
-const LIST_PORT = 'classes.list'
 const CLASS_SCREEN_ID = 'CLA-010'
-
-/** How long the search waits after the last keystroke before it asks the core. */
-export const SEARCH_DELAY_MS = 180
 
 const GROUP_KINDS_WITH_PROGRAMS = new Set(['cohort', 'promotion'])
 
 export const useClassesStore = defineStore('classes', () => {
   // --- the catalog and the form's choices, shared by the screens
 
+  /** The catalog as the list or the class file read it last. */
   const actions = ref<ScreenAction[]>([])
   /** The post is offered the action (an unknown one never). */
   const offers = (actionId: string) => actions.value.some((action) => action.actionId === actionId && action.allowed)
@@ -53,18 +49,18 @@ export const useClassesStore = defineStore('classes', () => {
 
   // --- the classes list
 
-  const listDeclaration = ref<ResourceListSpecification | null>(null)
-  /** Why the list's declaration could not be read; the list is not shown then. */
-  const listSetupError = ref('')
-  const listPage = shallowRef<ListPage<ClassRow> | null>(null)
-  const rows = computed(() => listPage.value?.rows ?? [])
-  const listState = ref<'loading' | 'ready' | 'error'>('loading')
-  const reloading = ref(false)
-  const listError = ref('')
+  /** The list, with the school's sections (its description, the programs bar, the main teacher). */
+  const list = reactive(remoteList<ClassRow>('CLA-001', 'classes.list', ['cycle'], readOptions))
+  watch(
+    () => list.actions,
+    (catalog) => {
+      actions.value = catalog
+    },
+  )
 
   /** "12 classes"; empty until the first page is read. */
   const countText = computed(() => {
-    const total = listPage.value?.total
+    const total = list.listPage?.total
     if (total === undefined) return ''
     return `${formatCount(total)} ${total > 1 ? 'classes' : 'classe'}`
   })
@@ -76,114 +72,8 @@ export const useClassesStore = defineStore('classes', () => {
   const showsMainTeacher = computed(
     () =>
       (options.value?.profiles.some((section) => section.key === 'secondary') ?? false) ||
-      rows.value.some((row) => row.is_secondary),
+      list.rows.some((row) => row.is_secondary),
   )
-
-  /** What the search field shows; the core is asked once typing pauses. */
-  const typedSearch = ref('')
-  /** The search the page shown answers. */
-  const appliedSearch = ref('')
-  const filterValues = ref<Record<string, string>>({ cycle: '' })
-  const pageNumber = ref(1)
-  let searchTimer: ReturnType<typeof setTimeout> | null = null
-
-  const cancelPendingSearch = () => {
-    if (searchTimer !== null) clearTimeout(searchTimer)
-    searchTimer = null
-  }
-
-  /** A search is applied SEARCH_DELAY_MS after the last keystroke, from the first page. */
-  const search = computed({
-    get: () => typedSearch.value,
-    set: (text: string) => {
-      typedSearch.value = text
-      cancelPendingSearch()
-      searchTimer = setTimeout(() => {
-        searchTimer = null
-        appliedSearch.value = text
-        pageNumber.value = 1
-        void reloadList()
-      }, SEARCH_DELAY_MS)
-    },
-  })
-
-  /** A filter changed reads the first page at once. */
-  function setFilter(key: string, value: string): void {
-    filterValues.value = { ...filterValues.value, [key]: value }
-    pageNumber.value = 1
-    void reloadList()
-  }
-
-  const page = computed({
-    get: () => pageNumber.value,
-    set: (number: number) => {
-      pageNumber.value = number
-      void reloadList()
-    },
-  })
-
-  /** Only the answer to the latest question is kept: a slower earlier answer is dropped. */
-  let asked = 0
-  async function loadList(): Promise<void> {
-    const question = ++asked
-    try {
-      const answer = await listsApi.page<ClassRow>(LIST_PORT, {
-        search: appliedSearch.value,
-        filters: { ...filterValues.value },
-        page: pageNumber.value,
-      })
-      if (question !== asked) return
-      listPage.value = answer
-      pageNumber.value = answer.page
-      listError.value = ''
-      listState.value = 'ready'
-    } catch (failure) {
-      if (question !== asked) return
-      listError.value = errorMessage(failure)
-      listState.value = 'error'
-    } finally {
-      if (question === asked) reloading.value = false
-    }
-  }
-
-  /** Opens the list afresh: its declaration, the catalog and the school's sections, then page 1. */
-  async function openList(): Promise<void> {
-    cancelPendingSearch()
-    listDeclaration.value = null
-    listSetupError.value = ''
-    listPage.value = null
-    listState.value = 'loading'
-    listError.value = ''
-    typedSearch.value = ''
-    appliedSearch.value = ''
-    filterValues.value = { cycle: '' }
-    pageNumber.value = 1
-    try {
-      const [declared, catalog] = await Promise.all([
-        screensApi.specification(LIST_SCREEN_ID),
-        screensApi.actions(),
-        readOptions(),
-      ])
-      if (declared.pattern !== 'resource-list') throw new Error(`${LIST_SCREEN_ID} is not a resource list`)
-      listDeclaration.value = declared
-      actions.value = catalog
-    } catch (failure) {
-      listSetupError.value = errorMessage(failure)
-      return
-    }
-    await loadList()
-  }
-
-  /** Reads the page and the sections again while the rows shown stay in place. */
-  async function reloadList(): Promise<void> {
-    reloading.value = true
-    await Promise.all([loadList(), readOptions().catch(() => options.value)])
-  }
-
-  /** Leaving the list: a search still waiting is dropped. */
-  function closeList(): void {
-    cancelPendingSearch()
-  }
 
   // --- the class file
 
@@ -235,24 +125,9 @@ export const useClassesStore = defineStore('classes', () => {
     options,
     readOptions,
     hasProgramSections,
-    listDeclaration,
-    listSetupError,
-    listPage,
-    rows,
-    listState,
-    reloading,
-    listError,
+    list,
     countText,
     showsMainTeacher,
-    search,
-    appliedSearch,
-    filterValues,
-    setFilter,
-    page,
-    openList,
-    reloadList,
-    closeList,
-    followList: changeFollower(() => void reloadList()),
     classDeclaration,
     workspace,
     classState,

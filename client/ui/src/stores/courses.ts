@@ -11,8 +11,6 @@ import { remoteList } from './remoteList'
 import { remoteRecord } from './remoteRecord'
 
 export const useCoursesStore = defineStore('courses', () => {
-  const list = reactive(remoteList<CourseRow>('CRS-001', 'courses.list', ['classId', 'subjectId']))
-
   /** The choices of the filters and the forms: the year's active classes, subjects, teachers. */
   const classes = ref<Choice[]>([])
   const subjects = ref<Choice[]>([])
@@ -25,9 +23,8 @@ export const useCoursesStore = defineStore('courses', () => {
     teachers.value = options.teachers
   }
 
-  async function openList(): Promise<void> {
-    await Promise.all([list.open(), readChoices().catch(() => undefined)])
-  }
+  /** The list, with its filters' choices. */
+  const list = reactive(remoteList<CourseRow>('CRS-001', 'courses.list', ['classId', 'subjectId'], readChoices))
 
   const file = reactive(
     remoteRecord<RecordTabsSpecification, Awaited<ReturnType<typeof teachingApi.courseWorkspace>>>(
@@ -43,7 +40,6 @@ export const useCoursesStore = defineStore('courses', () => {
     subjects,
     teachers,
     readChoices,
-    openList,
     file,
     /** Without an identifier, the blank form of a new course. */
     form: (courseId?: string) => teachingApi.courseForm(courseId),

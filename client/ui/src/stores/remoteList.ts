@@ -1,20 +1,29 @@
-// One resource list read a page at a time from the core (the teachers, subjects and courses
-// lists): its declaration and action catalog, the page shown, the search (asked 250 ms after the
-// last keystroke, from the first page), the filters (from the first page too) and a notice the
-// list shows after a change. Used inside a store's setup; the core searches, filters, pages and
-// words the range.
-import { computed, reactive, ref, shallowRef } from 'vue'
+// One resource list read a page at a time from the core (the years, classes, teachers, subjects
+// and courses lists): its declaration and action catalog, the page shown, the search (asked
+// 250 ms after the last keystroke, from the first page), the filters (from the first page too),
+// its export (the files of the whole list, with the search and filters shown) and a notice the
+// list shows after a change. What else the list's page shows (the choices of its filters, the
+// sections of the school) is read along with it: `readAlongside` runs when the list opens and
+// when the core announces a change, and its failure leaves the list shown. Used inside a
+// store's setup; the core searches, filters, pages, words the range and writes the files.
+import { computed, reactive, ref, shallowRef, type UnwrapNestedRefs } from 'vue'
 import { type ListPage, listsApi } from '../api/lists'
 import { screensApi } from '../api/screens'
 import type { ResourceListSpecification, ScreenAction } from '../components/generic/types'
 import { errorMessage } from '../feedback/errors'
 import { useAbilitiesStore } from './abilities'
 import { changeFollower } from './following'
+import { listExport } from './listExport'
 
 /** How long the search waits after the last keystroke before asking the core. */
 export const SEARCH_DELAY_MS = 250
 
-export function remoteList<Row>(screenId: string, port: string, filterKeys: readonly string[]) {
+export function remoteList<Row>(
+  screenId: string,
+  port: string,
+  filterKeys: readonly string[],
+  readAlongside: () => Promise<unknown> = () => Promise.resolve(),
+) {
   const abilities = useAbilitiesStore()
 
   const declaration = ref<ResourceListSpecification | null>(null)
@@ -41,26 +50,26 @@ export function remoteList<Row>(screenId: string, port: string, filterKeys: read
     searchTimer = null
   }
 
+  /** What the search field shows. */
+  const search = computed(() => searchText.value)
+  /** The page asked for: the core answers it, or its last page when the list is shorter. */
+  const page = computed(() => pageNumber.value)
+
   /** The text typed shows at once; the core is asked for its first page once typing pauses. */
-  const search = computed({
-    get: () => searchText.value,
-    set: (text: string) => {
-      searchText.value = text
-      stopSearchTimer()
-      searchTimer = setTimeout(() => {
-        searchTimer = null
-        pageNumber.value = 1
-        void reload()
-      }, SEARCH_DELAY_MS)
-    },
-  })
-  const page = computed({
-    get: () => pageNumber.value,
-    set: (number: number) => {
-      pageNumber.value = number
+  function setSearch(text: string): void {
+    searchText.value = text
+    stopSearchTimer()
+    searchTimer = setTimeout(() => {
+      searchTimer = null
+      pageNumber.value = 1
       void reload()
-    },
-  })
+    }, SEARCH_DELAY_MS)
+  }
+
+  function setPage(number: number): void {
+    pageNumber.value = number
+    void reload()
+  }
 
   function setFilter(key: string, value: string): void {
     filters[key] = value
@@ -97,7 +106,14 @@ export function remoteList<Row>(screenId: string, port: string, filterKeys: read
     await load()
   }
 
-  /** Opens the list afresh: declaration, catalog and abilities, then its first page. */
+  const exports = reactive(listExport(port, () => ({ search: searchText.value, filters })))
+
+  const alongside = () => readAlongside().catch(() => undefined)
+
+  /**
+   * Opens the list afresh: declaration, catalog, abilities, export options and what is read
+   * alongside, then its first page.
+   */
   async function open(): Promise<void> {
     stopSearchTimer()
     declaration.value = null
@@ -114,6 +130,8 @@ export function remoteList<Row>(screenId: string, port: string, filterKeys: read
         screensApi.specification(screenId),
         screensApi.actions(),
         abilities.refresh(),
+        exports.readOptions(),
+        alongside(),
       ])
       if (declared.pattern !== 'resource-list') throw new Error(`${screenId} is not a resource list`)
       declaration.value = declared
@@ -123,6 +141,11 @@ export function remoteList<Row>(screenId: string, port: string, filterKeys: read
       return
     }
     await load()
+  }
+
+  /** Leaving the list: a search still waiting is dropped. */
+  function close(): void {
+    stopSearchTimer()
   }
 
   return {
@@ -137,12 +160,18 @@ export function remoteList<Row>(screenId: string, port: string, filterKeys: read
     error,
     notice,
     search,
+    setSearch,
     page,
+    setPage,
     filters,
     setFilter,
+    exports,
     open,
     reload,
-    follow: changeFollower(() => void reload()),
+    close,
+    follow: changeFollower(() => void Promise.all([reload(), alongside()])),
   }
 }
 
+/** A remote list as a store holds it (reactive, its refs unwrapped). */
+export type RemoteList<Row> = UnwrapNestedRefs<ReturnType<typeof remoteList<Row>>>

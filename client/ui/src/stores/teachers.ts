@@ -9,7 +9,6 @@ import { remoteList } from './remoteList'
 import { remoteRecord } from './remoteRecord'
 
 export const useTeachersStore = defineStore('teachers', () => {
-  const list = reactive(remoteList<TeacherRow>('TEA-001', 'teachers.list', ['subjectId']))
   /** The subjects offered by the list's filter and the teacher form. */
   const subjects = ref<Choice[]>([])
 
@@ -17,10 +16,8 @@ export const useTeachersStore = defineStore('teachers', () => {
     subjects.value = (await teachingApi.courseOptions()).subjects
   }
 
-  /** Opens the list with its subject filter's choices. */
-  async function openList(): Promise<void> {
-    await Promise.all([list.open(), readSubjects().catch(() => undefined)])
-  }
+  /** The list, with its subject filter's choices. */
+  const list = reactive(remoteList<TeacherRow>('TEA-001', 'teachers.list', ['subjectId'], readSubjects))
 
   const file = reactive(
     remoteRecord<RecordTabsSpecification, Awaited<ReturnType<typeof teachingApi.teacherWorkspace>>>(
@@ -33,7 +30,6 @@ export const useTeachersStore = defineStore('teachers', () => {
   return {
     list,
     subjects,
-    openList,
     readSubjects,
     file,
     /** Without an identifier, the blank form of a new teacher. */

@@ -1,11 +1,10 @@
-// The school years: the years list (YEAR-001) a page at a time, the page of one year (YEAR-010),
-// and every change a year takes (the new-year form, the year edit, a period, a status). Each
-// screen's declaration and action catalog come from the core with its data; the core searches
-// and pages the list, checks every form and permission, says what the post may do, and words
-// every label, status change and refusal.
+// The school years: the years list (YEAR-001) a page at a time (through `remoteList.ts`), the
+// page of one year (YEAR-010), and every change a year takes (the new-year form, the year edit,
+// a period, a status). Each screen's declaration and action catalog come from the core with its
+// data; the core searches and pages the list, checks every form and permission, says what the
+// post may do, and words every label, status change and refusal.
 import { defineStore } from 'pinia'
-import { computed, ref, shallowRef } from 'vue'
-import { type ListPage, listsApi } from '../api/lists'
+import { computed, reactive, ref, shallowRef } from 'vue'
 import { screensApi } from '../api/screens'
 import {
   type PeriodForm,
@@ -17,14 +16,13 @@ import {
   type YearWorkspace,
   yearsApi,
 } from '../api/years'
-import type { DashboardSpecification, ResourceListSpecification, ScreenAction } from '../components/generic/types'
+import type { DashboardSpecification, ScreenAction } from '../components/generic/types'
 import { errorCode, errorMessage } from '../feedback/errors'
 import { useAbilitiesStore } from './abilities'
 import { useAppStore } from './app'
 import { changeFollower } from './following'
+import { remoteList } from './remoteList'
 
-const LIST_SCREEN_ID = 'YEAR-001'
-const LIST_PORT = 'years.list'
 const YEAR_SCREEN_ID = 'YEAR-010'
 
 export const useYearsStore = defineStore('years', () => {
@@ -46,89 +44,8 @@ export const useYearsStore = defineStore('years', () => {
 
   // --- the years list
 
-  const listDeclaration = ref<ResourceListSpecification | null>(null)
-  const listActions = ref<ScreenAction[]>([])
-  /** Why the list's declaration could not be read; the list is not shown then. */
-  const listSetupError = ref('')
-  /** The page shown, as the core answered it. */
-  const listPage = shallowRef<ListPage<YearRow> | null>(null)
-  const rows = computed(() => listPage.value?.rows ?? [])
-  const listState = ref<'loading' | 'ready' | 'error'>('loading')
-  /** True while the list is read again with its cards kept in place. */
-  const reloading = ref(false)
-  const listError = ref('')
-
-  const searchText = ref('')
-  const pageNumber = ref(1)
-  /** The search on the years' names: a new search reads its first page. */
-  const search = computed({
-    get: () => searchText.value,
-    set: (text: string) => {
-      searchText.value = text
-      pageNumber.value = 1
-      void reloadList()
-    },
-  })
-  /** The page asked for: the core answers it, or its last page when the list is shorter. */
-  const page = computed({
-    get: () => pageNumber.value,
-    set: (number: number) => {
-      pageNumber.value = number
-      void reloadList()
-    },
-  })
-
-  /** Only the answer to the latest question is kept: a slower earlier answer is dropped. */
-  let asked = 0
-  async function loadList(): Promise<void> {
-    const question = ++asked
-    try {
-      const answer = await listsApi.page<YearRow>(LIST_PORT, { search: searchText.value, page: pageNumber.value })
-      if (question !== asked) return
-      listPage.value = answer
-      pageNumber.value = answer.page
-      listError.value = ''
-      listState.value = 'ready'
-    } catch (failure) {
-      if (question !== asked) return
-      listError.value = errorMessage(failure)
-      listState.value = 'error'
-    } finally {
-      if (question === asked) reloading.value = false
-    }
-  }
-
-  /** Opens the list afresh: its declaration, action catalog and wording, then its first page. */
-  async function openList(): Promise<void> {
-    listDeclaration.value = null
-    listSetupError.value = ''
-    listPage.value = null
-    listState.value = 'loading'
-    listError.value = ''
-    searchText.value = ''
-    pageNumber.value = 1
-    try {
-      const [declared, catalog] = await Promise.all([
-        screensApi.specification(LIST_SCREEN_ID),
-        screensApi.actions(),
-        abilities.refresh(),
-        readWording(),
-      ])
-      if (declared.pattern !== 'resource-list') throw new Error(`${LIST_SCREEN_ID} is not a resource list`)
-      listDeclaration.value = declared
-      listActions.value = catalog
-    } catch (failure) {
-      listSetupError.value = errorMessage(failure)
-      return
-    }
-    await loadList()
-  }
-
-  /** Reads the page again while the cards shown stay in place. */
-  async function reloadList(): Promise<void> {
-    reloading.value = true
-    await loadList()
-  }
+  /** The list, with the wording of "Rendre active". */
+  const list = reactive(remoteList<YearRow>('YEAR-001', 'years.list', [], readWording))
 
   // --- one year's page
 
@@ -181,19 +98,7 @@ export const useYearsStore = defineStore('years', () => {
     canWrite,
     statusChange,
     periodStatuses,
-    listDeclaration,
-    listActions,
-    listSetupError,
-    rows,
-    listState,
-    reloading,
-    listError,
-    search,
-    page,
-    listPage,
-    openList,
-    reloadList,
-    followList: changeFollower(() => void reloadList()),
+    list,
     yearDeclaration,
     yearActions,
     workspace,

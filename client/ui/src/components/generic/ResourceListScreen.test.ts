@@ -1,7 +1,11 @@
-import { mount } from '@vue/test-utils'
-import { describe, expect, it } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { describe, expect, it, vi } from 'vitest'
+import { CoreError } from '../../core/client'
+import { downloadFile } from '../../output/download'
 import ResourceListScreen from './ResourceListScreen.vue'
 import type { ActionDefinition, ResourceListSpecification, ResourceRow, ScreenAction } from './types'
+
+vi.mock('../../output/download', () => ({ downloadFile: vi.fn().mockResolvedValue(undefined) }))
 
 // The class list as `screens.specification` sends it.
 const classList: ResourceListSpecification = {
@@ -191,21 +195,16 @@ describe('ResourceListScreen', () => {
     },
   )
 
+  const build = () => vi.fn().mockResolvedValue({ url: '/local/files/f1', name: 'classes-2027-03-31.pdf' })
   it.each([
-    { case: 'when the core does not offer it', props: {}, button: 'absent' },
-    { case: 'while loading', props: { exportOffered: true, reloading: true }, button: 'disabled' },
-    { case: 'without rows', props: { exportOffered: true, rows: [] }, button: 'disabled' },
-    { case: 'with rows', props: { exportOffered: true }, button: 'enabled' },
-  ] as { case: string; props: Partial<Props>; button: string }[])('export button $case: $button', async ({ props, button }) => {
-    const wrapper = mountList(props)
-    const found = wrapper.find('button[aria-label="Exporter la liste"]')
-    const state = !found.exists() ? 'absent' : found.attributes('disabled') === undefined ? 'enabled' : 'disabled'
-    expect(state).toBe(button)
-    // Pressed, it asks the page's store for the core's dataset.
-    if (state === 'enabled') {
-      await found.trigger('click')
-      expect(wrapper.emitted('export')).toEqual([[]])
-    }
+    { case: 'when the core does not offer it', props: {}, menu: 'absent' },
+    { case: 'while loading', props: { exportBuild: build(), reloading: true }, menu: 'disabled' },
+    { case: 'without rows', props: { exportBuild: build(), rows: [] }, menu: 'disabled' },
+    { case: 'with rows', props: { exportBuild: build() }, menu: 'enabled' },
+  ] as { case: string; props: Partial<Props>; menu: string }[])('export menu $case: $menu', ({ props, menu }) => {
+    const found = mountList(props).findAll('button').find((button) => button.text() === 'Exporter')
+    const state = !found ? 'absent' : found.attributes('disabled') === undefined ? 'enabled' : 'disabled'
+    expect(state).toBe(menu)
   })
 
   it('draws the card-list variant as one card per row, the page’s own content in its slots', async () => {
@@ -244,8 +243,28 @@ describe('ResourceListScreen', () => {
     ])
   })
 
-  it('tells why an export failed', () => {
-    const notice = mountList({ exportOffered: true, exportError: 'Le disque est plein.' }).find('[role="alert"]')
-    expect(notice.text()).toBe('Export impossibleLe disque est plein.')
+  it('tells why an export failed under "Export impossible", until an export succeeds', async () => {
+    const exportBuild = vi
+      .fn()
+      .mockRejectedValueOnce(new CoreError({ message: 'Le disque est plein.', code: 'write_failed', status: 500, details: null }))
+      .mockResolvedValueOnce({ url: '/local/files/f2', name: 'classes-2027-03-31.xlsx' })
+    const wrapper = mountList({ exportBuild, exportDetailed: true })
+    const notice = () => wrapper.find('.export-error')
+    const choose = async (entry: string) => {
+      await wrapper.findAll('button').find((button) => button.text() === 'Exporter')!.trigger('click')
+      await wrapper.findAll('[role="menuitem"]').find((item) => item.text().startsWith(entry))!.trigger('click')
+      await flushPromises()
+    }
+    await choose('PDF')
+    expect([notice().attributes('role'), notice().text()]).toEqual(['alert', 'Export impossibleLe disque est plein.'])
+    await choose('Excel')
+    expect([notice().exists(), exportBuild.mock.calls, vi.mocked(downloadFile).mock.calls]).toEqual([
+      false,
+      [
+        ['pdf', false],
+        ['xlsx', false],
+      ],
+      [['/local/files/f2', 'classes-2027-03-31.xlsx']],
+    ])
   })
 })

@@ -12,11 +12,12 @@ import { CoreError } from '../../core/client'
 import type { AppState } from '../../core/types'
 import { feedback, resetFeedbackForTest } from '../../feedback/feedback'
 import { useAppStore } from '../../stores/app'
+import { SEARCH_DELAY_MS } from '../../stores/remoteList'
 import YearsListPage from './YearsListPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
-vi.mock('../../api/lists', () => ({ listsApi: { page: vi.fn() } }))
+vi.mock('../../api/lists', () => ({ listsApi: { page: vi.fn(), exportOptions: vi.fn(), exportFile: vi.fn() } }))
 vi.mock('../../api/years', () => ({
   yearsApi: {
     statusChanges: vi.fn(),
@@ -145,6 +146,7 @@ async function mountPage(changeYears = true, rows: YearRow[] = years) {
   })
   vi.mocked(yearsApi.statusChanges).mockResolvedValue(wording)
   vi.mocked(listsApi.page).mockResolvedValue(pageOf(rows))
+  vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: false, detailed: false })
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
@@ -170,6 +172,7 @@ describe('YearsListPage', () => {
     mounted?.unmount()
     mounted = null
     resetFeedbackForTest()
+    vi.useRealTimers()
   })
 
   it('shows one card per year as the core words it', async () => {
@@ -207,18 +210,21 @@ describe('YearsListPage', () => {
     expect(router.currentRoute.value.fullPath).toBe('/app/administration/years/y0')
   })
 
-  it('asks the core for the first page of a search and draws its answer', async () => {
+  it('asks the core for the first page of a search once typing pauses, and draws its answer', async () => {
     const { wrapper } = await mountPage(false, years)
     mounted = wrapper
-    expect(vi.mocked(listsApi.page).mock.calls).toEqual([['years.list', { search: '', page: 1 }]])
+    expect(vi.mocked(listsApi.page).mock.calls).toEqual([['years.list', { search: '', filters: {}, page: 1 }]])
     vi.mocked(listsApi.page).mockResolvedValue(pageOf([year({ id: 'y9', name: 'Année pilote' })]))
+    vi.useFakeTimers()
     await wrapper.get('input[type="search"]').setValue('ANNEE')
+    vi.advanceTimersByTime(SEARCH_DELAY_MS)
+    vi.useRealTimers()
     await flushPromises()
     expect({
       asked: vi.mocked(listsApi.page).mock.calls[1],
       cards: wrapper.findAll('li.resource-card h2').map((title) => title.text()),
       range: wrapper.get('.range').text(),
-    }).toEqual({ asked: ['years.list', { search: 'ANNEE', page: 1 }], cards: ['Année pilote'], range: 'Affichage de 1 à 1 sur 1' })
+    }).toEqual({ asked: ['years.list', { search: 'ANNEE', filters: {}, page: 1 }], cards: ['Année pilote'], range: 'Affichage de 1 à 1 sur 1' })
   })
 
   it('moves between the pages the core counts, and keeps only the answer to the last question', async () => {
@@ -234,7 +240,7 @@ describe('YearsListPage', () => {
     await wrapper.get('button[aria-label="Page suivante"]').trigger('click')
     await flushPromises()
     expect([vi.mocked(listsApi.page).mock.lastCall, wrapper.get('.range').text(), wrapper.get('.pager__page').text()]).toEqual([
-      ['years.list', { search: '', page: 2 }],
+      ['years.list', { search: '', filters: {}, page: 2 }],
       'Affichage de 21 à 21 sur 21',
       'Page 2 sur 2',
     ])
@@ -243,8 +249,12 @@ describe('YearsListPage', () => {
     let late: (page: ListPage<YearRow>) => void = () => {}
     vi.mocked(listsApi.page).mockReturnValueOnce(new Promise((resolve) => (late = resolve)))
     vi.mocked(listsApi.page).mockResolvedValueOnce(pageOf(years.slice(1, 2)))
-    await wrapper.get('input[type="search"]').setValue('2024')
-    await wrapper.get('input[type="search"]').setValue('2025')
+    vi.useFakeTimers()
+    for (const text of ['2024', '2025']) {
+      await wrapper.get('input[type="search"]').setValue(text)
+      vi.advanceTimersByTime(SEARCH_DELAY_MS)
+    }
+    vi.useRealTimers()
     await flushPromises()
     late(pageOf(years.slice(2)))
     await flushPromises()

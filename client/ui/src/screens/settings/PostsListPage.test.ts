@@ -4,18 +4,22 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { appApi } from '../../api/app'
+import { listsApi } from '../../api/lists'
 import { postsApi } from '../../api/posts'
 import { rolesApi } from '../../api/roles'
 import { screensApi } from '../../api/screens'
 import { CoreError } from '../../core/client'
 import type { AppState, PostSummary, RoleEntry } from '../../core/types'
 import { answerDialog, feedback, resetFeedbackForTest } from '../../feedback/feedback'
+import { downloadFile } from '../../output/download'
 import PostsListPage from './PostsListPage.vue'
 
 vi.mock('../../api/app', () => ({ appApi: { state: vi.fn() } }))
 vi.mock('../../api/posts', () => ({ postsApi: { list: vi.fn(), sections: vi.fn(), save: vi.fn(), releaseDevices: vi.fn() } }))
 vi.mock('../../api/roles', () => ({ rolesApi: { list: vi.fn() } }))
 vi.mock('../../api/screens', () => ({ screensApi: { abilities: vi.fn() } }))
+vi.mock('../../api/lists', () => ({ listsApi: { exportOptions: vi.fn(), exportFile: vi.fn() } }))
+vi.mock('../../output/download', () => ({ downloadFile: vi.fn().mockResolvedValue(undefined) }))
 
 const roles = [
   { id: 'role-direction', key: 'direction', label: 'Direction' },
@@ -64,7 +68,8 @@ const sectionChoices = [
 const state = (postRole: string) =>
   ({ workstation: { postAccountId: 'p1', postRole }, sync: {} }) as unknown as AppState
 
-async function mountPage() {
+async function mountPage(mayExport = false) {
+  vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: mayExport, detailed: false })
   vi.mocked(appApi.state).mockResolvedValue(state('direction'))
   vi.mocked(postsApi.list).mockResolvedValue(posts)
   vi.mocked(postsApi.sections).mockResolvedValue(sectionChoices)
@@ -191,6 +196,39 @@ describe('PostsListPage', () => {
       question: 'Libérer 1 appareil(s) affecté(s) au poste «\u00a0Direction initiale\u00a0»\u00a0?',
       released,
       path,
+    })
+  })
+
+  it('exports the posts list as the core builds it; a refusal shows under "Export impossible"', async () => {
+    const refused = (await mountPage(false)).wrapper
+    expect(refused.findAll('button').some((button) => button.text() === 'Exporter')).toBe(false)
+    refused.unmount()
+    const { wrapper } = await mountPage(true)
+    const choose = async (entry: string) => {
+      await click(wrapper, 'Exporter')
+      await wrapper.findAll('[role="menuitem"]').find((item) => item.text().startsWith(entry))!.trigger('click')
+      await flushPromises()
+    }
+    vi.mocked(listsApi.exportFile).mockRejectedValueOnce(
+      new CoreError({ message: 'Ce poste ne peut pas exporter de liste.', code: 'access_denied', status: 403, details: null }),
+    )
+    await choose('PDF')
+    const alert = wrapper.get('.export-error')
+    expect([alert.attributes('role'), alert.text()]).toEqual(['alert', 'Export impossibleCe poste ne peut pas exporter de liste.'])
+
+    vi.mocked(listsApi.exportFile).mockResolvedValueOnce({ id: 'f1', name: 'postes-2027-03-31.pdf', contentType: 'application/pdf', url: '/local/files/f1' })
+    await choose('PDF')
+    expect({
+      asked: vi.mocked(listsApi.exportFile).mock.calls.map(([port, query]) => [port, query.format, query.detailed]),
+      downloaded: vi.mocked(downloadFile).mock.calls,
+      alert: wrapper.find('.export-error').exists(),
+    }).toEqual({
+      asked: [
+        ['posts.list', 'pdf', false],
+        ['posts.list', 'pdf', false],
+      ],
+      downloaded: [['/local/files/f1', 'postes-2027-03-31.pdf']],
+      alert: false,
     })
   })
 })

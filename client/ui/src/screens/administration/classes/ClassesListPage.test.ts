@@ -10,8 +10,8 @@ import type { ActionDefinition, ResourceListSpecification } from '../../../compo
 import { resetFeedbackForTest } from '../../../feedback/feedback'
 import ClassesListPage from './ClassesListPage.vue'
 
-vi.mock('../../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn() } }))
-vi.mock('../../../api/lists', () => ({ listsApi: { page: vi.fn() } }))
+vi.mock('../../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
+vi.mock('../../../api/lists', () => ({ listsApi: { page: vi.fn(), exportOptions: vi.fn(), exportFile: vi.fn() } }))
 vi.mock('../../../api/classes', () => ({
   classesApi: { formOptions: vi.fn(), archive: vi.fn() },
   programsApi: { list: vi.fn() },
@@ -116,7 +116,9 @@ async function mountPage(rows: ClassRow[], options = optionsWith([section('p1', 
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed })))
   vi.mocked(classesApi.formOptions).mockResolvedValue(options)
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false })
   vi.mocked(listsApi.page).mockResolvedValue(pageOf(rows))
+  vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: false, detailed: false })
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: defineComponent({ template: '<div />' }) }],
@@ -167,7 +169,7 @@ describe('ClassesListPage', () => {
     expect([headers(wrapper).includes('Professeur principal'), cells(wrapper)[0][2]]).toEqual([column, column ? teacher : '30'])
   })
 
-  it('asks the core once typing pauses for 180 ms, from the first page, and at once for a cycle', async () => {
+  it('asks the core once typing pauses for 250 ms, from the first page, and at once for a cycle', async () => {
     vi.useFakeTimers()
     const { wrapper } = await mountPage([primary])
     mounted = wrapper
@@ -180,7 +182,7 @@ describe('ClassesListPage', () => {
     await search.setValue('6')
     vi.advanceTimersByTime(100)
     await search.setValue('6e')
-    vi.advanceTimersByTime(179)
+    vi.advanceTimersByTime(249)
     expect(listsApi.page).not.toHaveBeenCalled()
     vi.advanceTimersByTime(1)
     await flushPromises()
@@ -200,7 +202,7 @@ describe('ClassesListPage', () => {
     mounted = wrapper
     if (search) {
       await wrapper.get('input[type="search"]').setValue(search)
-      vi.advanceTimersByTime(180)
+      vi.advanceTimersByTime(250)
       await flushPromises()
     }
     expect([wrapper.get('.state__title').text(), wrapper.get('.list-count').text()]).toEqual([text, '0 classe'])

@@ -10,10 +10,12 @@ import { type CourseRow, teachingApi } from '../../../api/teaching'
 import type { ActionDefinition, ResourceListSpecification } from '../../../components/generic/types'
 import { CoreError } from '../../../core/client'
 import { resetFeedbackForTest } from '../../../feedback/feedback'
+import { downloadFile } from '../../../output/download'
 import CoursesListPage from './CoursesListPage.vue'
 
 vi.mock('../../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
-vi.mock('../../../api/lists', () => ({ listsApi: { page: vi.fn() } }))
+vi.mock('../../../api/lists', () => ({ listsApi: { page: vi.fn(), exportOptions: vi.fn(), exportFile: vi.fn() } }))
+vi.mock('../../../output/download', () => ({ downloadFile: vi.fn().mockResolvedValue(undefined) }))
 vi.mock('../../../api/classes', () => ({ classesApi: { choices: vi.fn() } }))
 vi.mock('../../../api/teaching', () => ({
   teachingApi: { courseOptions: vi.fn(), bulkCreateCourses: vi.fn(), courseForm: vi.fn(), saveCourse: vi.fn(), archiveCourse: vi.fn() },
@@ -65,7 +67,8 @@ const pageOf = (rows: CourseRow[], fields: Partial<ListPage<CourseRow>> = {}): L
   rows, total: rows.length, page: 1, pageCount: 1, pageSize: 20, rangeText: `Affichage de 1 à ${rows.length} sur ${rows.length}`, ...fields,
 })
 
-async function mountPage() {
+async function mountPage(exportOptions = { allowed: false, detailed: false }) {
+  vi.mocked(listsApi.exportOptions).mockResolvedValue(exportOptions)
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((entry) => ({ ...entry, allowed: true })))
   vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false })
@@ -180,5 +183,40 @@ describe('CoursesListPage', () => {
       notice: message,
       reread: 1,
     })
+  })
+
+  it.each([
+    { post: 'that may not export', options: { allowed: false, detailed: false }, menu: false },
+    { post: 'that may export', options: { allowed: true, detailed: true }, menu: true },
+  ])('offers the export menu to a post $post, as the core answers once for the list', async ({ options, menu }) => {
+    mounted = await mountPage(options)
+    await mounted.findAll('select')[0].setValue('k2')
+    await flushPromises()
+    expect([vi.mocked(listsApi.exportOptions).mock.calls, mounted.findAll('button').some((entry) => entry.text() === 'Exporter')]).toEqual([
+      [['courses.list']],
+      menu,
+    ])
+  })
+
+  it('exports every row of the search and filters shown, as the file the core builds', async () => {
+    mounted = await mountPage({ allowed: true, detailed: true })
+    vi.useFakeTimers()
+    await mounted.get('input[type="search"]').setValue('math')
+    vi.advanceTimersByTime(250)
+    vi.useRealTimers()
+    await mounted.findAll('select')[1].setValue('s1')
+    await flushPromises()
+    vi.mocked(listsApi.exportFile).mockResolvedValue({
+      id: 'f1', name: 'cours-2027-03-31.xlsx', contentType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', url: '/local/files/f1',
+    })
+    await button(mounted, 'Exporter').trigger('click')
+    const items = () => mounted!.findAll('[role^="menuitem"]')
+    await items().find((item) => item.text() === 'Données complètes')!.trigger('click')
+    await items().find((item) => item.text().startsWith('Excel'))!.trigger('click')
+    await flushPromises()
+    expect([vi.mocked(listsApi.exportFile).mock.calls, vi.mocked(downloadFile).mock.calls]).toEqual([
+      [['courses.list', { search: 'math', filters: { classId: '', subjectId: 's1' }, detailed: true, format: 'xlsx' }]],
+      [['/local/files/f1', 'cours-2027-03-31.xlsx']],
+    ])
   })
 })
