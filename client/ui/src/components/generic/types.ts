@@ -187,25 +187,3 @@ export interface RecordFact {
   label: string
   value: string
 }
-
-// --- exports
-
-export type DatasetColumnType = 'text' | 'number' | 'money' | 'status'
-
-export interface DatasetColumn {
-  key: string
-  label: string
-  type: DatasetColumnType
-}
-
-/** One table of an export, ready to be written to a file. */
-export interface ExportDataset {
-  title: string
-  subtitle: string
-  schoolName: string
-  yearName: string
-  /** The search and filters the rows were chosen by, as read by a person. */
-  filters: string[]
-  columns: DatasetColumn[]
-  rows: Record<string, CellScalar>[]
-}
