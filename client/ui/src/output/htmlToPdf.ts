@@ -129,7 +129,7 @@ function restoreImages(replaced: InlinedImage[]): void {
   }
 }
 
-type Html2Canvas = (element: HTMLElement, options: Record<string, unknown>) => Promise<HTMLCanvasElement>
+type Html2Canvas = typeof import('html2canvas').default
 
 async function captureBody(html2canvas: Html2Canvas, doc: Document): Promise<HTMLCanvasElement> {
   try {
@@ -267,7 +267,7 @@ export async function htmlToPdfBlob(
   if (!doc?.body) throw failure(DOCUMENT_NOT_READY_MESSAGE, 'document_not_ready')
 
   const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas'), import('jspdf')])
-  const captured = await captureDocument(html2canvas as Html2Canvas, frame, doc)
+  const captured = await captureDocument(html2canvas, frame, doc)
 
   const format = pageFormatFor(captured.firstSheetFormat)
   const pdf = new jsPDF({ orientation, unit: 'mm', format, compress: true })
