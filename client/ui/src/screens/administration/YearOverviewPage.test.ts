@@ -123,6 +123,8 @@ async function mountPage(options: { writer?: boolean; page?: YearWorkspace | Err
 const buttonNamed = (wrapper: VueWrapper, name: string) =>
   wrapper.findAll('button').find((button) => button.text() === name || button.attributes('aria-label') === name)
 const dialog = (wrapper: VueWrapper) => wrapper.find('form[role="dialog"]')
+/** The page's blocks, each a section named by its heading. */
+const blocks = (wrapper: VueWrapper) => wrapper.findAll('section[aria-labelledby]')
 const fieldInput = (wrapper: VueWrapper, label: string) =>
   dialog(wrapper)
     .findAll('label.field')
@@ -151,15 +153,15 @@ describe('YearOverviewPage', () => {
 
   it('shows the year’s figures, periods and settings as the core reads them', async () => {
     const { wrapper } = keep(await mountPage())
-    expect(wrapper.get('.state').text()).toBe('Chargement de l’année…')
+    expect(wrapper.get('[role="status"]').text()).toBe('Chargement de l’année…')
     await flushPromises()
     expect(vi.mocked(yearsApi.workspace).mock.calls).toEqual([['y1']])
     expect({
       header: wrapper.get('.year-header__text').text(),
-      blocks: wrapper.findAll('.block__header').map((block) => block.text()),
-      figures: wrapper.findAll('.figure').map((figure) => figure.text()),
-      periods: wrapper.findAll('.periods tbody tr').map((row) => row.findAll('td').map((cell) => cell.text()).slice(0, 4)),
-      settings: wrapper.findAll('.settings div').map((setting) => setting.text()),
+      blocks: blocks(wrapper).map((block) => block.get('header').text()),
+      figures: wrapper.get('dl').findAll(':scope > div').map((figure) => figure.text()),
+      periods: wrapper.findAll('table[aria-label="Périodes scolaires"] tbody tr').map((row) => row.findAll('td').map((cell) => cell.text()).slice(0, 4)),
+      settings: blocks(wrapper)[1]!.findAll('dl > div').map((setting) => setting.text()),
     }).toEqual({
       header: 'Administration scolaire · Années2025 – 2026Du 1er septembre 2025 au 30 juin 2026 · Année active',
       blocks: ['Périodes scolairesLes périodes de l’année, avec leurs dates.', 'Paramètres de l’annéeLes réglages enregistrés pour cette année.'],
@@ -193,7 +195,7 @@ describe('YearOverviewPage', () => {
   ])('tells of $case', async ({ page, text }) => {
     const { wrapper } = keep(await mountPage({ page }))
     await flushPromises()
-    expect(wrapper.find('.state, .empty').text()).toBe(text)
+    expect(wrapper.find('[role="status"], [role="alert"]').text()).toBe(text)
   })
 
   it.each([
@@ -206,8 +208,8 @@ describe('YearOverviewPage', () => {
     const { wrapper } = keep(await mountPage({ writer, page: workspace(fields) }))
     await flushPromises()
     expect({
-      buttons: wrapper.findAll('.year-header__actions button').map((button) => button.text()),
-      periodEdits: wrapper.findAll('.periods button[title="Modifier la période"]').length,
+      buttons: wrapper.get('header').findAll('button').map((button) => button.text()),
+      periodEdits: wrapper.findAll('table button[title="Modifier la période"]').length,
     }).toEqual({ buttons, periodEdits })
   })
 

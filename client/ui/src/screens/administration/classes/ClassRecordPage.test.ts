@@ -178,7 +178,7 @@ describe('ClassRecordPage', () => {
   it('overview: recovery, attendance and weekly volume as read from the class', async () => {
     const { wrapper } = await mountPage('')
     mounted = wrapper
-    expect(wrapper.findAll('.block').map((block) => block.text())).toEqual([
+    expect(wrapper.findAll('section[aria-labelledby]').map((block) => block.text())).toEqual([
       'PrésenceNon disponibleTaux de présence de la classe.',
       'Recouvrement25\u00a0%45\u202f000 F encaissés sur 180\u202f000 F',
       'OrganisationNiveau6eCycleSecondaireCapacité40 places',
@@ -204,7 +204,7 @@ describe('ClassRecordPage', () => {
     await wrapper.get('input[type="search"]').setValue('elodie')
     expect(tableCells(wrapper).map((row) => row[0])).toEqual(['KOFFI ÉlodieM-001'])
     await wrapper.get('input[type="search"]').setValue('zz')
-    expect(wrapper.get('.empty').text()).toBe('Aucune ligne ne correspond à la recherche.')
+    expect(wrapper.get('[role="status"]').text()).toBe('Aucune ligne ne correspond à la recherche.')
     expect([buttonNamed(wrapper, 'Ajouter un élève').length, buttonNamed(wrapper, 'Exporter les élèves').length]).toEqual([0, 1])
   })
 
@@ -261,7 +261,7 @@ describe('ClassRecordPage', () => {
   it('results: opens the class’s bulletins', async () => {
     const { wrapper, router } = await mountPage('results')
     mounted = wrapper
-    expect(wrapper.get('.empty').text()).toBe('Aucun résultat calculé pour cette classe.')
+    expect(wrapper.get('[role="status"]').text()).toBe('Aucun résultat calculé pour cette classe.')
     await buttonNamed(wrapper, 'Ouvrir les bulletins')[0].trigger('click')
     await flushPromises()
     expect(router.currentRoute.value.fullPath).toBe('/app/pedagogy/bulletins/classes/c1')
