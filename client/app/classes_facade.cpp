@@ -2,6 +2,7 @@
 
 #include "access/guards.h"
 #include "classes/class_changes.h"
+#include "output/csv_file.h"
 #include "session/account_session.h"
 #include "shell/work_context_store.h"
 #include "support/user_error.h"
@@ -58,9 +59,13 @@ CsvFile ClassesFacade::exportTab(const std::string& classId, const std::string& 
   const std::optional<ClassWorkspace> file =
       getRemoteClassWorkspace(parts_.workspace.readView(), openSchoolId(), classId, yearId());
   if (!file) throw UserError(std::string(kClassNotFound), "not_found");
-  std::optional<CsvFile> csv = classTabCsv(*file, tab, search);
-  if (!csv) throw UserError("Cet onglet ne s’exporte pas.", "invalid_tab");
-  return std::move(*csv);
+  const std::optional<ClassTabTable> table = classTabTable(*file, tab, search);
+  if (!table) throw UserError("Cet onglet ne s’exporte pas.", "invalid_tab");
+  std::vector<std::vector<CsvValue>> lines;
+  lines.reserve(table->rows.size() + 1);
+  lines.emplace_back(table->headers.begin(), table->headers.end());
+  lines.insert(lines.end(), table->rows.begin(), table->rows.end());
+  return CsvFile{.fileName = table->fileName, .mimeType = kCsvMimeType, .content = csvText(lines)};
 }
 
 std::vector<ClassChoice> ClassesFacade::choices() {

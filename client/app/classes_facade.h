@@ -21,6 +21,13 @@ class RandomSource;
 class WorkContextStore;
 class WorkspaceStore;
 
+// A file the core wrote, as the page downloads it.
+struct CsvFile {
+  std::string fileName;
+  std::string mimeType;  // "text/csv;charset=utf-8"
+  std::string content;   // the file's bytes
+};
+
 struct ClassesFacadeParts {
   AccountSession& session;
   WorkspaceStore& workspace;
@@ -46,7 +53,8 @@ class ClassesFacade {
   std::optional<ClassWorkspace> workspace(const std::string& classId);
   std::vector<EligibleStudent> eligibleStudents(const std::string& query);
   // The CSV of the tab "students" (reports.read) or "results" (results.read and
-  // reports.read); kClassNotFound for a class the year does not have.
+  // reports.read), written by the product's CSV writer; kClassNotFound for a class the year
+  // does not have.
   CsvFile exportTab(const std::string& classId, const std::string& tab, const std::string& search);
   // The year's active classes in class order.
   std::vector<ClassChoice> choices();

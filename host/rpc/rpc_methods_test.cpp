@@ -511,7 +511,7 @@ TEST_F(RpcConversationTest, ClassesAreSavedListedOpenedAndArchived) {
           {R"({"method": "classes.exportTab", "params": {"classId": "${sixth}", "tab": "students", "search": ""}})",
            200,
            R"({"/result/fileName": "6e A-students.csv",
-           "/result/content": "\ufeff\"Élève\";\"Matricule\";\"Sexe\";\"Responsable\";\"Téléphone\";\"Statut\"\r\n"})"},
+           "/result/content": "\ufeff\"Élève\";\"Matricule\";\"Sexe\";\"Responsable\";\"Téléphone\";\"Statut\""})"},
           {R"({"method": "classes.exportTab", "params": {"classId": "${sixth}", "tab": "courses"}})",
            400, R"({"/error/message": "Paramètre « tab » invalide."})"},
           {R"({"method": "classes.archive", "params": {"classId": "${sixth}", "reason": "Fusion"}})",

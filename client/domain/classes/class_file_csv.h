@@ -1,12 +1,7 @@
 #pragma once
-// The CSV files of the class file's tables ("Exporter" on the students and results tabs): a
-// UTF-8 byte-order mark, then one line per row — the headers first — every value in double
-// quotes (inner quotes doubled) and separated by ";", so that a spreadsheet opened on a
-// French system reads the columns and the accents.
-//
-// A text value that a spreadsheet would run as a formula — one beginning with "=", "+", "-",
-// "@", a tab or a carriage return — is written with a leading apostrophe; numbers are written
-// as they are.
+// The tables the class file exports as CSV ("Exporter" on the students and results tabs): the
+// file's name, the header line and the rows, as texts and numbers. The application writes
+// them with the product's one CSV writer (client/output/csv_file.h).
 
 #include <optional>
 #include <string>
@@ -18,26 +13,21 @@
 
 namespace vantrel {
 
-// One value of a CSV line: text, or a number written as such.
-using CsvValue = std::variant<std::string, double>;
+// One value of the table: text, or a number kept as a number.
+using ClassTabValue = std::variant<std::string, double>;
 
-// The file's text: the byte-order mark, the header line and one line per row, lines ended by
-// "\r\n".
-std::string csvTable(const std::vector<std::string>& headers,
-                     const std::vector<std::vector<CsvValue>>& rows);
-
-struct CsvFile {
+struct ClassTabTable {
   std::string fileName;  // "<class name>-<tab>.csv"
-  std::string mimeType;  // "text/csv;charset=utf-8"
-  std::string content;
+  std::vector<std::string> headers;
+  std::vector<std::vector<ClassTabValue>> rows;
 };
 
-// The file of the tab "students" ("Élève", "Matricule", "Sexe" as "Féminin", "Masculin" or
+// The table of the tab "students" ("Élève", "Matricule", "Sexe" as "Féminin", "Masculin" or
 // "Non renseigné", "Responsable", "Téléphone", "Statut") or "results" ("Matière", "Moyenne",
 // "Moyenne précédente", "Couverture"; the class file has no result rows), holding the rows
 // the tab's search keeps (a student's name, matricule, guardian and phone are searched).
 // Returns none for another tab.
-std::optional<CsvFile> classTabCsv(const ClassWorkspace& workspace, std::string_view tab,
-                                   std::string_view search);
+std::optional<ClassTabTable> classTabTable(const ClassWorkspace& workspace, std::string_view tab,
+                                           std::string_view search);
 
 }  // namespace vantrel

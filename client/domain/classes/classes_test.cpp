@@ -497,39 +497,35 @@ TEST(ClassList, SearchCyclePagingAndFigures) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The class file's CSV
+// The class file's CSV tables
 
-TEST(ClassFileCsv, QuotesEveryValueAndDisarmsFormulas) {
-  EXPECT_EQ(csvTable({"Élève", "Note"}, {{std::string("Bello \"Aïcha\""), -2.5},
-                                         {std::string("=1+1"), 12.0},
-                                         {std::string("-x"), std::string("+229 97")},
-                                         {std::string("@a"), std::string("\tb")},
-                                         {std::string("\rc"), std::string("a;b")}}),
-            "\xEF\xBB\xBF\"Élève\";\"Note\"\r\n"
-            "\"Bello \"\"Aïcha\"\"\";\"-2.5\"\r\n"
-            "\"'=1+1\";\"12\"\r\n"
-            "\"'-x\";\"'+229 97\"\r\n"
-            "\"'@a\";\"'\tb\"\r\n"
-            "\"'\rc\";\"a;b\"\r\n");
-
+TEST(ClassFileCsv, TabTablesKeepTheSearchedRows) {
   ClassWorkspace workspace;
   workspace.file.row.name = "3e A";
   workspace.students = {
       {"s-1", "e-1", "Bello Aïcha", "M-1", "female", "97000000", "Bello Rita", "active"},
       {"s-2", "e-2", "Kora Jean", "M-2", "", "", "", "withdrawn"},
   };
-  const std::optional<CsvFile> students = classTabCsv(workspace, "students", "");
+  const std::optional<ClassTabTable> students = classTabTable(workspace, "students", "");
   ASSERT_TRUE(students);
   EXPECT_EQ(students->fileName, "3e A-students.csv");
-  EXPECT_EQ(
-      students->content,
-      "\xEF\xBB\xBF\"Élève\";\"Matricule\";\"Sexe\";\"Responsable\";\"Téléphone\";\"Statut\"\r\n"
-      "\"Bello Aïcha\";\"M-1\";\"Féminin\";\"Bello Rita\";\"97000000\";\"En cours\"\r\n"
-      "\"Kora Jean\";\"M-2\";\"Non renseigné\";\"\";\"\";\"Retirée\"\r\n");
-  EXPECT_EQ(classTabCsv(workspace, "students", "kora")->content.find("Bello"), std::string::npos);
-  EXPECT_EQ(classTabCsv(workspace, "results", "")->content,
-            "\xEF\xBB\xBF\"Matière\";\"Moyenne\";\"Moyenne précédente\";\"Couverture\"\r\n");
-  EXPECT_FALSE(classTabCsv(workspace, "courses", ""));
+  EXPECT_EQ(students->headers, (std::vector<std::string>{"Élève", "Matricule", "Sexe",
+                                                         "Responsable", "Téléphone", "Statut"}));
+  EXPECT_EQ(students->rows,
+            (std::vector<std::vector<ClassTabValue>>{
+                {"Bello Aïcha", "M-1", "Féminin", "Bello Rita", "97000000", "En cours"},
+                {"Kora Jean", "M-2", "Non renseigné", "", "", "Retirée"}}));
+  const std::optional<ClassTabTable> searched = classTabTable(workspace, "students", "kora");
+  ASSERT_TRUE(searched);
+  ASSERT_EQ(searched->rows.size(), 1u);
+  EXPECT_EQ(searched->rows[0][0], ClassTabValue("Kora Jean"));
+  const std::optional<ClassTabTable> results = classTabTable(workspace, "results", "");
+  ASSERT_TRUE(results);
+  EXPECT_EQ(results->fileName, "3e A-results.csv");
+  EXPECT_EQ(results->headers,
+            (std::vector<std::string>{"Matière", "Moyenne", "Moyenne précédente", "Couverture"}));
+  EXPECT_TRUE(results->rows.empty());
+  EXPECT_FALSE(classTabTable(workspace, "courses", ""));
 }
 
 }  // namespace classes_test
