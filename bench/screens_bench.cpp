@@ -63,7 +63,7 @@ class LocalProgram {
                      [](const std::string&, const Json&) {}),
         files_(random_),
         server_(binder_, events_, files_, assets_, random_, nullptr) {
-    registerRpcMethods(binder_, application_);
+    registerRpcMethods(binder_, application_, files_);
     if (server_.bind(0) < 0) throw std::runtime_error("no port for the local API");
     serving_ = std::thread([this] { server_.serve(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());

@@ -149,15 +149,19 @@ void printReady(const LocalApiServer& server) {
 // Serves while the desktop window runs on this thread. Returns the exit code; `restart` is set
 // when the page asked for the program to start again.
 int runWindow(const Options& options, const desktop::DesktopContext& context,
-              LocalApiServer& server, bool& restart) {
+              LocalApiServer& server, EventHub& events, bool& restart) {
   std::thread serving([&server] { server.serve(); });
   const std::string localApiAddress = "http://127.0.0.1:" + std::to_string(server.port());
-  auto app = desktop::DesktopApp::open({.context = context,
-                                        .localApiAddress = localApiAddress,
-                                        .localApiSecret = server.secret(),
-                                        .pageAddress = server.pageAddress(),
-                                        .dataFolder = options.dataDir,
-                                        .log = logLine});
+  auto app =
+      desktop::DesktopApp::open({.context = context,
+                                 .localApiAddress = localApiAddress,
+                                 .localApiSecret = server.secret(),
+                                 .pageAddress = server.pageAddress(),
+                                 .dataFolder = options.dataDir,
+                                 .log = logLine,
+                                 .publish = [&events](const std::string& event, const Json& data) {
+                                   events.publish(event, data);
+                                 }});
   const bool opened = app != nullptr;
   desktop::DesktopOutcome outcome = desktop::DesktopOutcome::closed;
   if (opened) {
@@ -226,10 +230,10 @@ int run(const Options& options, bool& restart) {
     std::cerr << "vantrel : " << error.what() << "\n";
     return 1;
   }
-  RpcBinder binder;
-  registerRpcMethods(binder, *application);
   SystemRandom random;
   FileRegistry files(random);
+  RpcBinder binder;
+  registerRpcMethods(binder, *application, files);
   LocalApiServer server(binder, events, files, assets, random, logLine);
   if (server.bind(options.port) < 0) {
     std::cerr << "vantrel : impossible d’écouter sur 127.0.0.1:" << options.port << "\n";
@@ -239,7 +243,7 @@ int run(const Options& options, bool& restart) {
   if (!context.hostedOrigin.empty()) server.allowHostedOrigin(context.hostedOrigin);
 
   if (!options.serve && hasDisplay()) {
-    if (desktop::windowToolkitBuilt()) return runWindow(options, context, server, restart);
+    if (desktop::windowToolkitBuilt()) return runWindow(options, context, server, events, restart);
     std::cerr << "vantrel : cette version n’a pas de fenêtre, ouvrez l’adresse ci-dessous dans "
                  "un navigateur.\n";
   }

@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "classes_facade.h"
+#include "export_files.h"
 #include "grading_facade.h"
 #include "onboarding_facade.h"
 #include "posts_facade.h"
@@ -71,7 +72,7 @@ struct Facades {
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
-        screenData(session, store, workContext) {}
+        screenData(session, store, workContext, ws.posts) {}
 
   AccountFacade account;
   SchoolsFacade schools;
@@ -95,6 +96,7 @@ struct Application::Parts {
       : onEvent(std::move(sink)),
         localValues(options.dataFolder),
         offline(options.dataFolder, clock),
+        exportFiles(options.dataFolder / "exports", random),
         client(transport, options.serviceUrl),
         session(
             {client, localValues, sessionValues, clock, random,
@@ -138,6 +140,7 @@ struct Application::Parts {
   LocalValues localValues;
   SessionValues sessionValues;
   OfflineStateStore offline;
+  ExportFiles exportFiles;
   HttpTransport transport;
   ApiClient client;
   AccountSession session;
@@ -193,6 +196,9 @@ RoutesFacade& Application::routes() {
 }
 ScreenDataFacade& Application::screenData() {
   return parts_->facades->screenData;
+}
+const ExportFiles& Application::exportFiles() {
+  return parts_->exportFiles;
 }
 
 AccountSession& Application::session() {

@@ -6,10 +6,10 @@
 // decode a request, call a facade and encode its answer.
 //
 // Owns, in this order of construction: the persistent values and the process values, the
-// account's offline state store, the service client (HTTP transport), the account session,
-// the workspace store with its retry timer, the workstation's parts, the app sync state, the
-// work context, then the facades.
-// Notifications of the core are passed to `onEvent` as ("vantrel-sync-state", detail) and
+// account's offline state store, the export files' folder, the service client (HTTP transport), the
+// account session, the workspace store with its retry timer, the workstation's parts, the app sync
+// state, the work context, then the facades. Notifications of the core are passed to `onEvent` as
+// ("vantrel-sync-state", detail) and
 // ("vantrel:data-changed", {"scope": …}), from the core's threads.
 
 #include <filesystem>
@@ -25,6 +25,7 @@ class AccountFacade;
 class AccountSession;
 class ClassesFacade;
 class AppSyncState;
+class ExportFiles;
 class Clock;
 class GradingFacade;
 class LocalValues;
@@ -73,8 +74,9 @@ class Application {
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
   ShellFacade& shell();        // app state, school and work context, search
   SyncFacade& sync();
-  RoutesFacade& routes();          // routes and screens
-  ScreenDataFacade& screenData();  // settings cards, abilities, list pages and exports, drafts
+  RoutesFacade& routes();            // routes and screens
+  ScreenDataFacade& screenData();    // settings cards, abilities, list pages and exports, drafts
+  const ExportFiles& exportFiles();  // export datasets written as files to download
 
   // --- the parts below the facades, for the desktop window and the tests
   AccountSession& session();

@@ -1,6 +1,7 @@
 #include "screen_data_facade.h"
 
 #include "access/effective_permissions.h"
+#include "posts/posts_export.h"
 #include "routing/route_access.h"
 #include "school/school_configuration.h"
 #include "school/school_context.h"
@@ -12,6 +13,7 @@
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
 #include "teaching/course_forms.h"
+#include "workstation/workstation_posts.h"
 #include "years/year_list.h"
 #include "years/year_statuses.h"
 
@@ -53,6 +55,16 @@ const ScreenSpecification& listFor(const PostRights& rights, const std::string& 
 bool servesList(std::string_view port) {
   return port == "years.list" || port == "classes.list" || port == "teachers.list" ||
          port == "subjects.list" || port == "courses.list";
+}
+
+// The settings' posts screen, which is no declared list: its export has a port of its own.
+constexpr const char* kPostsListPort = "posts.list";
+constexpr const char* kPostsRoute = "/app/settings/posts";
+
+void refuseExportWithout(const PostRights& rights) {
+  if (!hasAbility("exportLists", rights.permissions)) {
+    throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
+  }
 }
 
 [[noreturn]] void refuseUnservedList() {
@@ -124,12 +136,31 @@ ListPage ScreenDataFacade::listPage(const ListRequest& request) {
   return page(queryYearsList(view, schoolId, query));
 }
 
+ListExportOptions ScreenDataFacade::listExportOptions(const std::string& port) {
+  const PostRights rights = postRights(session_);
+  if (!hasAbility("exportLists", rights.permissions)) return {};
+  if (port == kPostsListPort) {
+    return {.allowed = canOpenRoute(rights.roleKey, kPostsRoute, rights.permissions)};
+  }
+  const ScreenSpecification& screen = listScreenOf(port);
+  return {.allowed =
+              servesList(port) && canOpenRoute(rights.roleKey, screen.route, rights.permissions)};
+}
+
 Json ScreenDataFacade::listExport(const ListRequest& request) {
   const PostRights rights = postRights(session_);
-  const ScreenSpecification& screen = listFor(rights, request.port);
-  if (!hasAbility("exportLists", rights.permissions)) {
-    throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
+  if (request.port == kPostsListPort) {
+    if (!canOpenRoute(rights.roleKey, kPostsRoute, rights.permissions)) {
+      throw UserError("Ce poste n’a pas accès à cette liste.", "access_denied");
+    }
+    refuseExportWithout(rights);
+    openSchoolId();
+    const SchoolContext context = workContext_.schoolContext();
+    return postsExportDataset(posts_.postSummaries(false), context.school.name,
+                              context.year ? context.year->name : "");
   }
+  const ScreenSpecification& screen = listFor(rights, request.port);
+  refuseExportWithout(rights);
   if (!servesList(request.port)) refuseUnservedList();
   const std::string schoolId = openSchoolId();
   const ReadView view = workspace_.readView();

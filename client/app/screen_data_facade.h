@@ -29,6 +29,7 @@ namespace vantrel {
 class AccountSession;
 class WorkContextStore;
 class WorkspaceStore;
+class WorkstationPosts;
 
 // A page (or, for an export, every row) of the list that reads the data port `port`.
 struct ListRequest {
@@ -49,6 +50,12 @@ struct ListPage {
   ListSlice slice;  // total, page, page count, page size and range text
 };
 
+// What the export menu of a list offers the active post.
+struct ListExportOptions {
+  bool allowed = false;   // the post may export this list
+  bool detailed = false;  // a "Données complètes" dataset exists beside the list's own
+};
+
 struct PeriodStatusOption {
   std::string_view value;
   std::string label;
@@ -57,8 +64,8 @@ struct PeriodStatusOption {
 class ScreenDataFacade {
  public:
   ScreenDataFacade(AccountSession& session, WorkspaceStore& workspace,
-                   WorkContextStore& workContext)
-      : session_(session), workspace_(workspace), workContext_(workContext) {}
+                   WorkContextStore& workContext, WorkstationPosts& posts)
+      : session_(session), workspace_(workspace), workContext_(workContext), posts_(posts) {}
 
   // Every settings card, in the overview's order, with `allowed` for the active post.
   std::vector<SettingsCard> settingsCards();
@@ -73,8 +80,12 @@ class ScreenDataFacade {
   ListPage listPage(const ListRequest& request);
   // The export dataset of every row the request's search and filters keep (its page is not
   // read), as list_export.h describes it; also refused with "Ce poste ne peut pas exporter de
-  // liste." (access_denied) to a post that may not export.
+  // liste." (access_denied) to a post that may not export. Besides the declared lists, the
+  // port "posts.list" exports the posts of the settings' "Postes & accès" screen, for a post
+  // that may manage posts.
   Json listExport(const ListRequest& request);
+  // Whether the active post may export the list of `port` (same rules, without refusal).
+  ListExportOptions listExportOptions(const std::string& port);
 
   std::vector<YearStatusChange> yearStatusChanges();
   std::vector<PeriodStatusOption> periodStatusOptions();
@@ -91,6 +102,7 @@ class ScreenDataFacade {
   AccountSession& session_;
   WorkspaceStore& workspace_;
   WorkContextStore& workContext_;
+  WorkstationPosts& posts_;
 };
 
 // Raised for a port that names no declared resource list: a fault of the request, which the

@@ -34,7 +34,7 @@ struct ExportDataset {
   std::string subtitle;  // "" when missing: the files say "Liste détaillée"
   std::string schoolName;
   std::string yearName;
-  std::string fileName;  // base of the file name; "" for the title
+  std::string fileName;              // base of the file name; "" for the title
   std::vector<std::string> filters;  // as a person reads them; blank entries are ignored
   std::vector<ExportColumn> columns;
   std::vector<std::vector<ExportCell>> rows;  // one value per column
@@ -60,7 +60,8 @@ class OutputError : public std::runtime_error {
 
 // Raises OutputError "L’export ne contient aucune colonne." without columns, and "L’export est
 // incohérent : <c> colonne(s) attendue(s), <n> valeur(s) reçue(s)." for the first row whose
-// length differs from the number of columns.
+// length differs from the number of columns. French typography puts a no-break space (U+00A0)
+// before the colons of these messages.
 void validateExportDataset(const ExportDataset& dataset);
 
 // The dataset of its JSON form {title, subtitle?, schoolName, yearName, fileName?, filters?,
@@ -68,7 +69,8 @@ void validateExportDataset(const ExportDataset& dataset);
 // object of values by column `key` (the form the core's list exports take). A value is null,
 // text, a number, or a date: {"date": "2027-03-12"}, or in a "date" column a text written
 // "yyyy-mm-dd". Raises OutputError "Le jeu de données d’export est mal formé : <what>." when the
-// JSON does not have that shape; it does not validate row lengths (validateExportDataset does).
+// JSON does not have that shape, <what> naming the field, column or row at fault; it does not
+// validate row lengths (validateExportDataset does). Only `title` is required among the texts.
 ExportDataset exportDatasetFromJson(const Json& json);
 
 }  // namespace vantrel

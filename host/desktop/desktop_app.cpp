@@ -42,6 +42,16 @@ std::unique_ptr<DesktopApp> DesktopApp::open(DesktopStart start) {
   self.window_->setCommandHandler([&self](const std::string& command, const Json& args) {
     return self.runCommand(command, args);
   });
+  self.window_->setDownloadObserver([&self](const DownloadOutcome& outcome) {
+    if (!self.start_.publish) return;
+    if (outcome.error) {
+      self.start_.publish("download-failed",
+                          {{"fileName", outcome.fileName}, {"message", *outcome.error}});
+    } else {
+      self.start_.publish("download-finished",
+                          {{"fileName", outcome.fileName}, {"path", outcome.path.string()}});
+    }
+  });
   if (const auto refused = self.window_->navigate(self.start_.pageAddress))
     self.start_.log("vantrel : la fenêtre n’ouvre pas l’interface : " + *refused);
 

@@ -28,6 +28,9 @@ struct DesktopStart {
   std::string pageAddress;  // the local API's address that lets a page in (?cle=…)
   std::filesystem::path dataFolder;
   std::function<void(const std::string& line)> log;
+  // Passes a notification to the page's event stream: "download-finished" {fileName, path}
+  // or "download-failed" {fileName, message} when a download of the window ends.
+  std::function<void(const std::string& event, const Json& data)> publish;
 };
 
 enum class DesktopOutcome {

@@ -14,6 +14,10 @@
 // A command runs only when it comes from the main frame of a page on the local API's origin or
 // the hosted origin; from anywhere else it is refused without reaching the handler.
 //
+// Downloads (a file the local API serves as an attachment, a file the page made) are saved in
+// the user's Downloads folder without asking, never over an existing file
+// (download_destination.h); the download observer is told of each one's end.
+//
 // Navigation stays on those two origins: the window refuses any other address, and hands an
 // https link it refuses to the default browser.
 //
@@ -45,6 +49,14 @@ struct CommandResult {
   static CommandResult failure(std::string text) { return {nullptr, std::move(text)}; }
 };
 
+// How a download ended: saved at `path`, or failed with `error` (a French text).
+struct DownloadOutcome {
+  std::string fileName;  // the name the page suggested
+  std::filesystem::path path;
+  std::optional<std::string> error;
+};
+using DownloadObserver = std::function<void(const DownloadOutcome& outcome)>;
+
 // Runs a command the page invoked: its name and its arguments (an object, {} when none). The
 // sender check has already passed. Called on the window's thread.
 using CommandHandler = std::function<CommandResult(const std::string& command, const Json& args)>;
@@ -68,6 +80,8 @@ class DesktopWindow {
 
   // Must be set before the first page loads; called on the window's thread.
   virtual void setCommandHandler(CommandHandler handler) = 0;
+  // Called on the window's thread when a download ends.
+  virtual void setDownloadObserver(DownloadObserver observer) = 0;
   // Shows the window and loads `address`. Returns the error text when the address is refused.
   virtual std::optional<std::string> navigate(const std::string& address) = 0;
   // The web view's zoom (1 = 100 %).

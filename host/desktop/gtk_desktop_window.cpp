@@ -5,9 +5,11 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <filesystem>
 #include <iostream>
 
 #include "desktop/desktop_window.h"
+#include "desktop/download_destination.h"
 #include "desktop/external_browser.h"
 #include "desktop/host_commands.h"
 #include "desktop/web_address.h"
@@ -64,6 +66,7 @@ class GtkDesktopWindow final : public DesktopWindow {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(storage);
     g_object_unref(storage);
+    g_signal_connect(context_, "download-started", G_CALLBACK(onDownloadStarted), this);
 
     content_ = webkit_user_content_manager_new();
     const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
@@ -95,12 +98,16 @@ class GtkDesktopWindow final : public DesktopWindow {
       gtk_widget_destroy(window_);
     }
     g_signal_handlers_disconnect_by_data(content_, this);
+    g_signal_handlers_disconnect_by_data(context_, this);
     g_object_unref(content_);
     g_object_unref(context_);
     g_main_loop_unref(loop_);
   }
 
   void setCommandHandler(CommandHandler handler) override { handler_ = std::move(handler); }
+  void setDownloadObserver(DownloadObserver observer) override {
+    downloadObserver_ = std::move(observer);
+  }
 
   std::optional<std::string> navigate(const std::string& address) override {
     if (!window_) return "La fenêtre est fermée.";
@@ -182,6 +189,19 @@ class GtkDesktopWindow final : public DesktopWindow {
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkDesktopWindow*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // A file served as an attachment is saved, even one WebKit could show (a PDF).
+      WebKitURIResponse* response =
+          webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+      SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+      const char* disposition =
+          headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+      if (disposition && g_str_has_prefix(disposition, "attachment")) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
       return FALSE;
@@ -255,6 +275,55 @@ class GtkDesktopWindow final : public DesktopWindow {
     return handler_(message["command"].get<std::string>(), args);
   }
 
+  // --- downloads: each saved in the Downloads folder under a free name, its end reported.
+  struct DownloadWatch {
+    GtkDesktopWindow* window;
+    std::string fileName;
+    std::string path;
+    std::optional<std::string> error;
+  };
+
+  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* watch = new DownloadWatch{static_cast<GtkDesktopWindow*>(data), "", "", std::nullopt};
+    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), watch);
+    g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), watch);
+    g_signal_connect_data(
+        download, "finished", G_CALLBACK(onDownloadFinished), watch,
+        [](gpointer watch, GClosure*) { delete static_cast<DownloadWatch*>(watch); },
+        GConnectFlags(0));
+  }
+
+  static gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName,
+                                      gpointer data) {
+    auto* watch = static_cast<DownloadWatch*>(data);
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (!folder) folder = g_get_home_dir();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    watch->fileName = suggestedName ? suggestedName : "";
+    watch->path = freeDownloadPath(folder, watch->fileName).string();
+    char* uri = g_filename_to_uri(watch->path.c_str(), nullptr, nullptr);
+    if (uri) webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+  }
+
+  static void onDownloadFailed(WebKitDownload*, GError* error, gpointer data) {
+    auto* watch = static_cast<DownloadWatch*>(data);
+    const bool cancelled =
+        g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+    watch->error = cancelled ? "Téléchargement annulé."
+                             : std::string("Le fichier n’a pas pu être enregistré : ") +
+                                   (error ? error->message : "erreur inconnue") + ".";
+  }
+
+  // "finished" follows "failed" too: the outcome is reported once, here.
+  static void onDownloadFinished(WebKitDownload*, gpointer data) {
+    auto* watch = static_cast<DownloadWatch*>(data);
+    if (watch->window->downloadObserver_)
+      watch->window->downloadObserver_({watch->fileName, watch->path, watch->error});
+  }
+
   static void onDestroyed(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkDesktopWindow*>(data);
     self->window_ = nullptr;
@@ -264,6 +333,7 @@ class GtkDesktopWindow final : public DesktopWindow {
   WindowSettings settings_;
   std::string localOrigin_;
   CommandHandler handler_;
+  DownloadObserver downloadObserver_;
   GMainLoop* loop_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-void registerRpcMethods(RpcBinder& binder, Application& application) {
+void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistry& files) {
   addShellMethods(binder, application);
   addAccountMethods(binder, application);
   addSchoolsMethods(binder, application);
@@ -17,7 +17,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application) {
   addGradingMethods(binder, application);
   addClassesMethods(binder, application);
   addTeachingMethods(binder, application);
-  addScreenDataMethods(binder, application);
+  addScreenDataMethods(binder, application, files);
   addSyncMethods(binder, application);
 }
 

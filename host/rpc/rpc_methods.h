@@ -5,11 +5,13 @@
 // encodes the answer. No rule lives here: every check and every message is below.
 
 #include "application.h"
+#include "local_api/file_registry.h"
 #include "rpc/rpc_binder.h"
 
 namespace vantrel {
 
-// Adds every method to `binder`. The application must outlive the binder's calls.
-void registerRpcMethods(RpcBinder& binder, Application& application);
+// Adds every method to `binder`. The application must outlive the binder's calls; `files`
+// offers the files methods write (exports) for download.
+void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistry& files);
 
 }  // namespace vantrel

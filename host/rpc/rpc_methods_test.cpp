@@ -19,6 +19,7 @@
 #include "api/api_error.h"
 #include "application.h"
 #include "rpc/rpc_binder.h"
+#include "support/random.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
 #include "testing/loopback_service.h"
@@ -168,7 +169,7 @@ class RpcConversationTest : public ::testing::Test {
           std::lock_guard lock(eventsMutex_);
           events_.push_back({{"event", event}, {"data", data}});
         });
-    registerRpcMethods(binder_, *application_);
+    registerRpcMethods(binder_, *application_, files_);
   }
   ~RpcConversationTest() override {
     application_.reset();
@@ -185,6 +186,8 @@ class RpcConversationTest : public ::testing::Test {
   std::mutex eventsMutex_;
   Json events_ = Json::array();
   std::unique_ptr<Application> application_;
+  SystemRandom random_;
+  FileRegistry files_{random_};
   RpcBinder binder_;
 };
 

@@ -1,5 +1,5 @@
-// screens.settingsCards, screens.abilities, lists.page, lists.export, years.statusChanges,
-// settings.blankSchool, settings.newSection.
+// screens.settingsCards, screens.abilities, lists.page, lists.export, lists.exportOptions,
+// lists.exportFile, years.statusChanges, settings.blankSchool, settings.newSection.
 
 #include "rpc/screen_data_methods.h"
 
@@ -21,6 +21,19 @@ void fromJson(const Json& json, ListParams& params) {
   const auto given = [&](const char* name) { return json.contains(name) && !json[name].is_null(); };
   if (given("page")) request.page = integerParam(json, "page");
   if (given("pageSize")) request.pageSize = integerParam(json, "pageSize");
+}
+
+void fromJson(const Json& json, ListFileParams& params) {
+  ListParams list;
+  fromJson(json, list);
+  params.request = std::move(list.request);
+  const std::optional<ExportFormat> format = exportFormatNamed(textParam(json, "format"));
+  if (!format) throw InvalidParams{"Paramètre « format » invalide."};
+  params.format = *format;
+}
+
+void fromJson(const Json& json, ListPortParams& params) {
+  params.port = textParam(json, "port");
 }
 
 void fromJson(const Json& json, NewSectionParams& params) {
@@ -53,8 +66,9 @@ auto forListPort(Call call) {
 
 }  // namespace
 
-void addScreenDataMethods(RpcBinder& binder, Application& app) {
+void addScreenDataMethods(RpcBinder& binder, Application& app, FileRegistry& files) {
   ScreenDataFacade& screens = app.screenData();
+  const ExportFiles& exports = app.exportFiles();
   binder.add("screens.settingsCards", [&screens] {
     return Json{{"cards", listJson(screens.settingsCards())}};
   });
@@ -69,6 +83,22 @@ void addScreenDataMethods(RpcBinder& binder, Application& app) {
   binder.add<ListParams>("lists.export", [&screens](const ListParams& params) {
     return Json{{"dataset", forListPort([&] { return screens.listExport(params.request); })}};
   });
+  binder.add<ListPortParams>("lists.exportOptions", [&screens](const ListPortParams& params) {
+    const ListExportOptions options =
+        forListPort([&] { return screens.listExportOptions(params.port); });
+    return Json{{"allowed", options.allowed}, {"detailed", options.detailed}};
+  });
+  binder.add<ListFileParams>(
+      "lists.exportFile", [&screens, &exports, &files](const ListFileParams& params) {
+        const Json dataset = forListPort([&] { return screens.listExport(params.request); });
+        const ExportedFile file = exports.write(dataset, params.format);
+        const std::string id = files.registerFile(file.path, file.name, file.contentType);
+        return Json{{"file",
+                     {{"id", id},
+                      {"name", file.name},
+                      {"contentType", file.contentType},
+                      {"url", "/local/files/" + id}}}};
+      });
   binder.add("years.statusChanges", [&screens] {
     Json changes = Json::array();
     for (const YearStatusChange& change : screens.yearStatusChanges()) {

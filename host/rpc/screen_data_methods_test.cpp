@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "application.h"
+#include "local_api/file_registry.h"
 #include "rpc/rpc_binder.h"
 #include "rpc/rpc_methods.h"
+#include "support/random.h"
 #include "testing/loopback_service.h"
 
 namespace vantrel {
@@ -28,7 +33,7 @@ class ScreenDataMethodsTest : public ::testing::Test {
     application_ = std::make_unique<Application>(
         ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
         [](const std::string&, const Json&) {});
-    registerRpcMethods(binder_, *application_);
+    registerRpcMethods(binder_, *application_, files_);
   }
   ~ScreenDataMethodsTest() override {
     application_.reset();
@@ -63,8 +68,15 @@ class ScreenDataMethodsTest : public ::testing::Test {
   LoopbackServiceForTest service_;
   fs::path folder_;
   std::unique_ptr<Application> application_;
+  SystemRandom random_;
+  FileRegistry files_{random_};
   RpcBinder binder_;
 };
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
   openSchool();
@@ -131,6 +143,51 @@ TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {
   EXPECT_EQ(
       call("lists.page", {{"port", "years.list"}, {"filters", {{"status", 1}}}}, 400)["message"],
       "Paramètre « filters » invalide.");
+}
+
+TEST_F(ScreenDataMethodsTest, WritesAListAsAFileOfferedForDownload) {
+  openSchool();
+  const Json refused = call("lists.exportOptions", {{"port", "years.list"}});
+  EXPECT_EQ(refused, Json::parse(R"({"allowed": false, "detailed": false})"));
+  EXPECT_EQ(call("lists.exportFile", {{"port", "years.list"}, {"format", "csv"}}, 422)["code"],
+            "access_denied");
+
+  chooseDirection();
+  call("years.create", {{"form", call("years.newForm", Json::object())}});
+  for (const char* port : {"years.list", "posts.list", "classes.list"}) {
+    EXPECT_EQ(call("lists.exportOptions", {{"port", port}})["allowed"], true) << port;
+  }
+
+  // Each format: the file is written, named after the list and the day, and registered.
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> cases = {
+      {"years.list", "csv", "annees-scolaires", "\xEF\xBB\xBF\"Année\""},
+      {"years.list", "xlsx", "annees-scolaires", "PK"},
+      {"years.list", "pdf", "annees-scolaires", "%PDF"},
+      {"posts.list", "csv", "postes-de-l-etablissement", "\xEF\xBB\xBF\"Poste\""},
+  };
+  for (const auto& [port, format, base, start] : cases) {
+    const Json file = call("lists.exportFile", {{"port", port}, {"format", format}})["file"];
+    EXPECT_TRUE(std::regex_match(file["name"].get<std::string>(),
+                                 std::regex(base + "-\\d{4}-\\d{2}-\\d{2}\\." + format)))
+        << file.dump();
+    EXPECT_EQ(file["url"], "/local/files/" + file["id"].get<std::string>());
+    const std::optional<RegisteredFile> registered = files_.find(file["id"]);
+    ASSERT_TRUE(registered) << file.dump();
+    EXPECT_EQ(registered->downloadName, file["name"]);
+    EXPECT_EQ(registered->contentType, file["contentType"]);
+    EXPECT_EQ(contentOf(registered->path).substr(0, start.size()), start) << port << " " << format;
+  }
+  EXPECT_NE(contentOf(files_
+                          .find(call("lists.exportFile",
+                                     {{"port", "posts.list"}, {"format", "csv"}})["file"]["id"])
+                          ->path)
+                .find("Direction"),
+            std::string::npos);
+
+  EXPECT_EQ(call("lists.exportFile", {{"port", "years.list"}, {"format", "docx"}}, 400)["message"],
+            "Paramètre « format » invalide.");
+  EXPECT_EQ(call("lists.exportFile", {{"port", "students.list"}, {"format", "pdf"}}, 422)["code"],
+            "list_unavailable");
 }
 
 TEST_F(ScreenDataMethodsTest, WordsTheYearChangesAndDraftsTheSchoolForm) {

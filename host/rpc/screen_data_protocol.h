@@ -1,10 +1,11 @@
 #pragma once
 // The screen data's methods on the wire: screens.settingsCards, screens.abilities, lists.page,
-// lists.export, years.statusChanges, settings.blankSchool, settings.newSection (the table in
-// host/README.md).
+// lists.export, lists.exportOptions, lists.exportFile, years.statusChanges, settings.blankSchool,
+// settings.newSection (the table in host/README.md).
 
 #include <cstdint>
 
+#include "export_files.h"
 #include "rpc/rpc_binder.h"
 #include "screen_data_facade.h"
 
@@ -15,6 +16,19 @@ struct ListParams {
   ListRequest request;
 };
 void fromJson(const Json& json, ListParams& params);
+
+// lists.exportFile: the list's parameters and {format: "xlsx" | "pdf" | "csv"}.
+struct ListFileParams {
+  ListRequest request;
+  ExportFormat format = ExportFormat::kXlsx;
+};
+void fromJson(const Json& json, ListFileParams& params);
+
+// lists.exportOptions: {port}.
+struct ListPortParams {
+  std::string port;
+};
+void fromJson(const Json& json, ListPortParams& params);
 
 // settings.newSection: {sectionCount}.
 struct NewSectionParams {
