@@ -188,11 +188,14 @@ BulkCourseResult createCoursesInTurn(
       }
     }
   }
+  // French plurals: "1 cours créé", "2 cours créés", "0 cours créé"; "1 échec", "2 échecs".
+  const std::string created =
+      std::to_string(result.created) + (result.created > 1 ? " cours créés" : " cours créé");
   if (result.failed == 0) {
-    result.message = std::to_string(result.created) + " cours créé(s).";
+    result.message = created + ".";
   } else {
-    result.message = std::to_string(result.created) + " cours créé(s), " +
-                     std::to_string(result.failed) + " échec(s). " + joinedWith(failures, " · ");
+    result.message = created + ", " + std::to_string(result.failed) +
+                     (result.failed > 1 ? " échecs. " : " échec. ") + joinedWith(failures, " · ");
   }
   return result;
 }

@@ -79,7 +79,8 @@ SchoolSchedule schoolSchedule(const ReadView& view, std::string_view yearId,
     }
     schedule.rows.push_back(std::move(line));
   }
-  schedule.countText = std::to_string(schedule.rows.size()) + " séance(s)";
+  const std::size_t count = schedule.rows.size();
+  schedule.countText = std::to_string(count) + (count > 1 ? " séances" : " séance");
   return schedule;
 }
 

@@ -351,7 +351,7 @@ TEST(CourseBulkCreation, OneBatchPerClassAndFailuresCollected) {
   EXPECT_EQ(done.created, 3);
   EXPECT_EQ(done.failed, 0);
   EXPECT_EQ(fixture.batches.size(), 3u);
-  EXPECT_EQ(done.message, "3 cours créé(s).");
+  EXPECT_EQ(done.message, "3 cours créés.");
 
   BulkFixture partial;
   partial.fail = [](const std::vector<RecordChange>& changes) {
@@ -363,7 +363,7 @@ TEST(CourseBulkCreation, OneBatchPerClassAndFailuresCollected) {
   EXPECT_EQ(result.created, 2);
   EXPECT_EQ(result.failed, 1);
   EXPECT_EQ(result.message,
-            "2 cours créé(s), 1 échec(s). 6e B\u00a0: Cette modification sort du périmètre de "
+            "2 cours créés, 1 échec. 6e B\u00a0: Cette modification sort du périmètre de "
             "votre poste.");
   EXPECT_EQ(partial.batches.size(), 2u);
 }
@@ -543,16 +543,18 @@ TEST(ScheduleTimetable, OrderLabelsAndFilters) {
   EXPECT_EQ(joined(lines),
             "Lundi 10:00 – 11:00 École 1 Non affecté — | Mardi 08:00 – 09:00 6e A Kofi Adé r-12 | "
             "Mardi 08:00 – 10:00 6e B Aïcha Bello Labo | Jour 7 07:00 – 09:00 6e B Aïcha Bello —");
-  EXPECT_EQ(all.countText, "4 séance(s)");
+  EXPECT_EQ(all.countText, "4 séances");
   std::vector<std::string> classes;
   for (const TeachingChoice& choice : all.classes) classes.push_back(choice.label);
   EXPECT_EQ(joined(classes), "6e A | 6e B | École 1");
 
-  EXPECT_EQ(schoolSchedule(view, kYear, {.weekday = 2}).countText, "2 séance(s)");
-  EXPECT_EQ(schoolSchedule(view, kYear, {.classId = "c-b"}).countText, "2 séance(s)");
+  EXPECT_EQ(schoolSchedule(view, kYear, {.weekday = 2}).countText, "2 séances");
+  EXPECT_EQ(schoolSchedule(view, kYear, {.classId = "c-b"}).countText, "2 séances");
   EXPECT_EQ(schoolSchedule(view, kYear, {.search = "labo"}).rows.at(0).id, "ts-1");
   EXPECT_EQ(schoolSchedule(view, kYear, {.search = "ade"}).rows.at(0).id, "ts-2");
-  EXPECT_TRUE(schoolSchedule(view, kYear, {.search = "affecté"}).rows.empty());
+  const SchoolSchedule none = schoolSchedule(view, kYear, {.search = "affecté"});
+  EXPECT_TRUE(none.rows.empty());
+  EXPECT_EQ(none.countText, "0 séance");
 }
 
 // ---------------------------------------------------------------------------------------
