@@ -38,7 +38,7 @@ struct ScheduleQuery {
 struct SchoolSchedule {
   std::vector<ScheduleRow> rows;        // the lines the query keeps
   std::vector<TeachingChoice> classes;  // the classes of the year's lines, by name
-  std::string countText;                // "<n> séance(s)"
+  std::string countText;                // "<n> séance", "<n> séances"
 };
 
 // "Lundi" … "Samedi" for 1 … 6, "Jour <n>" otherwise.
