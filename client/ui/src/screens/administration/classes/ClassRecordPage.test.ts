@@ -258,10 +258,13 @@ describe('ClassRecordPage', () => {
     })
   })
 
-  it('results: opens the class’s bulletins', async () => {
+  it('results: says none are computed, without a search over nothing, and opens the class’s bulletins', async () => {
     const { wrapper, router } = await mountPage('results')
     mounted = wrapper
-    expect(wrapper.get('[role="status"]').text()).toBe('Aucun résultat calculé pour cette classe.')
+    expect([wrapper.get('[role="status"]').text(), wrapper.find('input[type="search"]').exists()]).toEqual([
+      'Aucun résultat calculé pour cette classe.',
+      false,
+    ])
     await buttonNamed(wrapper, 'Ouvrir les bulletins')[0].trigger('click')
     await flushPromises()
     expect(router.currentRoute.value.fullPath).toBe('/app/pedagogy/bulletins/classes/c1')
