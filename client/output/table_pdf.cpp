@@ -189,12 +189,6 @@ std::string upperFrench(const std::string& text) {
   return upper;
 }
 
-struct TextStyle {
-  double points = 8;
-  bool bold = false;
-  Rgb colour = kNavy;
-};
-
 // Measures and draws texts through one pango context whose units are the page's millimetres.
 class Typesetter {
  public:
@@ -216,7 +210,7 @@ class Typesetter {
     pango_context_set_round_glyph_positions(context_.get(), FALSE);
   }
 
-  // A layout of `text` on one line (no width), in `style`.
+  // A layout of `text` on one line (no width set), in the family's regular or bold face.
   LayoutPtr line(const std::string& text, double points, bool bold) const {
     LayoutPtr layout(pango_layout_new(context_.get()));
     setFont(layout.get(), points, bold);
@@ -264,12 +258,11 @@ class Typesetter {
 
   // A one-line text at most `maxWidth` wide: in its size when it fits, else shrunk down to 60 %
   // of it, else cut with an ellipsis at that size.
-  LayoutPtr fitted(const std::string& text, const TextStyle& style, double maxWidth) const {
-    LayoutPtr layout = line(text, style.points, style.bold);
+  LayoutPtr fitted(const std::string& text, double points, bool bold, double maxWidth) const {
+    LayoutPtr layout = line(text, points, bold);
     const double natural = width(layout.get());
     if (natural <= maxWidth) return layout;
-    const double points = std::max(style.points * 0.6, style.points * maxWidth / natural * 0.995);
-    setFont(layout.get(), points, style.bold);
+    setFont(layout.get(), std::max(points * 0.6, points * maxWidth / natural * 0.995), bold);
     if (width(layout.get()) > maxWidth) {
       pango_layout_set_width(layout.get(), toPango(maxWidth));
       pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
@@ -431,8 +424,8 @@ class TableDocument {
     LayoutPtr country = text_.line("RÉPUBLIQUE DU BÉNIN", 9, true);
     text_.draw(country.get(), centre, 8, Anchor::kCentre, kCountryBlue);
 
-    LayoutPtr school = text_.fitted(upperFrench(normalizedCellText(dataset_.schoolName)),
-                                    {15, true, kSchoolBlue}, width() - 24);
+    LayoutPtr school =
+        text_.fitted(upperFrench(normalizedCellText(dataset_.schoolName)), 15, true, width() - 24);
     text_.draw(school.get(), centre, 15, Anchor::kCentre, kSchoolBlue);
 
     LayoutPtr year =
@@ -445,13 +438,14 @@ class TableDocument {
     cairo_line_to(cr_, width() - 10, 24);
     cairo_stroke(cr_);
 
-    LayoutPtr title = text_.fitted(upperFrench(normalizedCellText(dataset_.title)),
-                                   {14, true, kNavy}, width() - 24);
+    LayoutPtr title =
+        text_.fitted(upperFrench(normalizedCellText(dataset_.title)), 14, true, width() - 24);
     text_.draw(title.get(), 12, 32, Anchor::kLeft, kNavy);
 
-    const std::string subtitle =
-        dataset_.subtitle.empty() ? "Liste détaillée" : normalizedCellText(dataset_.subtitle);
-    LayoutPtr subtitleLayout = text_.fitted(subtitle, {8, false, kNavy}, width() - 24);
+    const std::string subtitle = trimmed(dataset_.subtitle).empty()
+                                     ? "Liste détaillée"
+                                     : normalizedCellText(dataset_.subtitle);
+    LayoutPtr subtitleLayout = text_.fitted(subtitle, 8, false, width() - 24);
     text_.draw(subtitleLayout.get(), 12, 37, Anchor::kLeft, kNavy);
 
     const std::string made = "Établi le " + frenchLongDateTime(moment_) + " · " +

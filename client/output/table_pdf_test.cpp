@@ -55,21 +55,21 @@ class Folder {
   fs::path path_;
 };
 
-// The standard output of a poppler tool run on `file` (with "-" after it for the tools that
-// write to a file otherwise); the tools come with scripts/setup.
+// The standard output of a poppler tool run on `file` (pdftotext is told to write there); the
+// tools come with scripts/setup.
 std::string poppler(const std::string& tool, const std::string& arguments, const fs::path& file) {
   if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
     throw std::runtime_error(tool + " is missing: install poppler-utils (scripts/setup)");
   }
-  const std::string command = tool + " " + arguments + " '" + file.string() + "'" +
-                              (tool == "pdftotext" ? " -" : "") + " 2>&1";
+  const std::string command =
+      tool + " " + arguments + " '" + file.string() + "'" + (tool == "pdftotext" ? " -" : "");
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string output;
   char buffer[4096];
   size_t read;
   while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-  if (pclose(pipe) != 0) throw std::runtime_error(command + " failed:\n" + output);
+  if (pclose(pipe) != 0) throw std::runtime_error(command + " failed (its messages above)");
   return output;
 }
 
@@ -130,6 +130,39 @@ std::vector<Word> pdfWords(const fs::path& file) {
   }
   return words;
 }
+
+// The first page drawn at 144 dots per inch, as its reader shows it.
+class PageImage {
+ public:
+  static constexpr double kDotsPerPoint = 2;
+
+  explicit PageImage(const fs::path& file)
+      : ppm_(poppler("pdftoppm", "-r 144 -f 1 -l 1 -aa no -aaVector no", file)) {
+    std::istringstream header(ppm_);
+    std::string magic;
+    int depth = 0;
+    header >> magic >> width_ >> height_ >> depth;
+    if (magic != "P6" || depth != 255) throw std::runtime_error("pdftoppm: not a PPM image");
+    pixels_ = static_cast<size_t>(header.tellg()) + 1;
+  }
+
+  // The colour at a point given in points from the top left corner, as "r,g,b".
+  std::string colourAt(double x, double y) const {
+    const int column = static_cast<int>(x * kDotsPerPoint);
+    const int row = static_cast<int>(y * kDotsPerPoint);
+    if (column < 0 || row < 0 || column >= width_ || row >= height_) return "outside";
+    const size_t at = pixels_ + 3 * (static_cast<size_t>(row) * width_ + column);
+    return std::to_string(static_cast<unsigned char>(ppm_[at])) + "," +
+           std::to_string(static_cast<unsigned char>(ppm_[at + 1])) + "," +
+           std::to_string(static_cast<unsigned char>(ppm_[at + 2]));
+  }
+
+ private:
+  std::string ppm_;
+  int width_ = 0;
+  int height_ = 0;
+  size_t pixels_ = 0;
+};
 
 std::vector<Word> wordsNamed(const std::vector<Word>& words, const std::string& text) {
   std::vector<Word> found;
@@ -341,6 +374,68 @@ TEST(TablePdf, MoneyColumnKeepsItsWidthBesideALongText) {
   const auto currency = wordsNamed(words, "F");
   ASSERT_EQ(currency.size(), 1u);
   EXPECT_NEAR(currency[0].xMax, (width - 10 - 2.5) * mm, 0.5);
+}
+
+TEST(TablePdf, PaintsTheRuleTheHeadAndEveryOtherRow) {
+  Folder folder("colours");
+  const fs::path file = folder.path() / "colours.pdf";
+  writeTablePdf(datasetWithColumns(3, 4), kMoment, file);
+  const double mm = kPointsPerMillimetre;
+  const PageImage image(file);
+  const std::vector<Word> words = pdfWords(file);
+  // Inside a cell's padding, left of its (first) text: the cell's fill.
+  const auto fillBeside = [&](const std::string& text) -> std::string {
+    const auto found = wordsNamed(words, text);
+    if (found.empty()) return "no " + text;
+    return image.colourAt(found[0].xMin - 1 * mm, (found[0].yMin + found[0].yMax) / 2);
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Colonne", "232,241,248"},  // the head
+      {"L1C1", "255,255,255"},    {"L2C1", "247,250,250"},
+      {"L3C2", "255,255,255"},    {"L4C3", "247,250,250"},
+  };
+  for (const auto& [text, colour] : cases) EXPECT_EQ(fillBeside(text), colour) << text;
+  // The rule under the school's name, 0.6 mm thick at 24 mm.
+  EXPECT_EQ(image.colourAt(105 * mm, 24 * mm), "12,85,141");
+}
+
+TEST(TablePdf, LongHeaderTextsKeepToTheirRoom) {
+  Folder folder("header");
+  ExportDataset dataset = datasetWithColumns(3, 2);
+  dataset.schoolName =
+      "Complexe scolaire privé laïc bilingue Saint-Michel de Godomey-Togoudo, Abomey-Calavi, "
+      "département de l’Atlantique, République du Bénin";
+  for (int i = 1; i <= 30; ++i) dataset.filters.push_back("Filtre numéro " + std::to_string(i));
+  const fs::path file = folder.path() / "header.pdf";
+  writeTablePdf(dataset, kMoment, file);
+  const double mm = kPointsPerMillimetre;
+  const double width = 210 * mm;  // 3 columns: A4 portrait
+  const std::vector<Word> words = pdfWords(file);
+
+  // The school's name on one line, at most W - 24 wide, shrunk or cut with an ellipsis.
+  const auto first = wordsNamed(words, "COMPLEXE");
+  ASSERT_EQ(first.size(), 1u);
+  for (const Word& word : words) {
+    if (std::fabs(word.yMax - first[0].yMax) > 1) continue;
+    EXPECT_GE(word.xMin, 12 * mm - 0.5) << word.text;
+    EXPECT_LE(word.xMax, width - 12 * mm + 0.5) << word.text;
+  }
+  // The filters at most 48 % of W wide, against the right margin, on two lines at most, the
+  // rest drawn as an ellipsis (whose text, for a reader copying it, is what it leaves out).
+  const auto label = wordsNamed(words, "Filtres");
+  ASSERT_EQ(label.size(), 1u);
+  std::set<double> lines;
+  std::string filters;
+  for (const Word& word : words) {
+    if (word.yMin < label[0].yMin - 1 || word.yMin > 47 * mm) continue;
+    if (word.xMax < width / 2) continue;  // the "Établi le" text on the left
+    EXPECT_GE(word.xMin, width - 12 * mm - 0.48 * width - 0.5) << word.text;
+    EXPECT_LE(word.xMax, width - 12 * mm + 0.5) << word.text;
+    lines.insert(std::round(word.yMin));
+    filters += word.text + " ";
+  }
+  EXPECT_EQ(lines.size(), 2u) << filters;
+  EXPECT_NE(filters.find("numéro 1 "), std::string::npos) << filters;
 }
 
 TEST(TablePdf, LongTableRepeatsTheHeadAndNumbersEveryPage) {
