@@ -6,7 +6,9 @@
 //
 // Prints "port <N>" once it listens. The page reports what it finds on the bridge:
 //   bridge=missing | localApi=yes|no   then   rpc=<status of app.state through the local API>,
-//   metrics=<width>x<height>@<scale>, zoom-refused=<error text>, marked | mark-error=<text>.
+//   metrics=<width>x<height>@<scale>, zoom-refused=<error text>, marked | mark-error=<text>,
+//   then downloaded: it saves the same small file twice ("Reçu n°0042.txt"), as a page saves a
+//   document it made, for the window to put in the Downloads folder.
 // While the file LOG.restart exists, the next page served asks the program to restart instead
 // (and removes the file).
 
@@ -43,6 +45,16 @@ const bridge = window.vantrelDesktop;
   await bridge.invoke('mark_hosted_ready', { url: location.href }).then(
     () => report('marked'),
     (error) => report('mark-error=' + error));
+  for (let copy = 0; copy < 2; copy++) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob(['reçu de test'], { type: 'text/plain' }));
+    link.download = 'Reçu n°0042.txt';
+    document.body.append(link);
+    link.click();
+    link.remove();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
+  await report('downloaded');
 })();
 </script></body></html>
 )HTML";

@@ -4,7 +4,8 @@
 #      API) and the display shows a drawn page, not an empty window; SIGTERM ends the program;
 #   2. with --hosted-url, the interface moves to the hosted copy, whose page finds the bridge
 #      with the local API's access, calls the local API across origins, reads the window's
-#      metrics, has a bad zoom refused, and writes the hosted-ready marker;
+#      metrics, has a bad zoom refused, and writes the hosted-ready marker; the file it saves
+#      twice lands in the user's Downloads folder, the second time under a name of its own;
 #   3. the next start opens the hosted copy directly; when that page asks for a restart, the
 #      program starts again (same process id, new launch secret) and opens it again;
 #   4. a hosted copy whose server does not answer (and that has no offline copy yet) leaves the
@@ -78,7 +79,12 @@ hosted="http://localhost:$(awk '/^port /{print $2}' "$work/hosted.out")/app/"
 data="$work/data-2"
 marker="$data/hosted-web-ready"
 
-"$vantrel" --data-dir "$data" --hosted-url "$hosted" >"$work/second.out" 2>"$work/second.log" &
+# The user's folders, as the desktop names them: downloads go to "Téléchargements".
+home="$work/home"
+mkdir -p "$home/.config"
+echo 'XDG_DOWNLOAD_DIR="$HOME/Téléchargements"' >"$home/.config/user-dirs.dirs"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+  "$vantrel" --data-dir "$data" --hosted-url "$hosted" >"$work/second.out" 2>"$work/second.log" &
 second=$!
 pids+=("$second")
 wait_for 40 grep -qs "^report marked$" "$work/hosted.log" ||
@@ -88,8 +94,13 @@ for expected in "report localApi=yes" "report rpc=200" "report metrics=1280x800@
   "report zoom-refused=Zoom invalide (attendu : un nombre de 0,5 à 2)."; do
   grep -qxF "$expected" "$work/hosted.log" || fail "absent du journal de la copie : $expected"
 done
+downloaded() {
+  [[ $(cat "$home/Téléchargements/Reçu n°0042.txt" 2>/dev/null) == "reçu de test" &&
+    $(cat "$home/Téléchargements/Reçu n°0042 (2).txt" 2>/dev/null) == "reçu de test" ]]
+}
+wait_for 20 downloaded || fail "téléchargements absents : $(ls -R "$home" 2>&1 | tr '\n' ' ')"
 stop "$second"
-echo "ok : marqueur écrit par la copie hébergée"
+echo "ok : marqueur écrit par la copie hébergée, fichiers enregistrés dans Téléchargements"
 
 # --- 3. The next start opens the hosted copy at once; a restart opens it again.
 : >"$work/hosted.log"
