@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -87,14 +88,14 @@ struct FcConfigRelease {
 using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigRelease>;
 
 // A private fontconfig configuration holding the shipped files only, so that the document does
-// not depend on the fonts installed on the machine. Built once per folder: reading the four
-// files costs a few milliseconds, and fontconfig configurations may be shared between threads.
+// not depend on the fonts installed on the machine. Built once per folder and kept for the
+// process (a program uses one folder): reading the four files costs a few milliseconds, and a
+// fontconfig configuration may be shared between threads.
 FcConfig* fontConfigFor(const fs::path& folder) {
   static std::mutex mutex;
-  static fs::path loadedFolder;
-  static FcConfigPtr loaded;
+  static std::map<fs::path, FcConfigPtr> loaded;
   std::lock_guard lock(mutex);
-  if (loaded && loadedFolder == folder) return loaded.get();
+  if (const auto found = loaded.find(folder); found != loaded.end()) return found->second.get();
   if (!holdsFonts(folder)) {
     fail("les polices " + std::string(kFamily) + " du document sont introuvables dans " +
          quoted(folder.string()));
@@ -107,9 +108,7 @@ FcConfig* fontConfigFor(const fs::path& folder) {
       fail("la police " + quoted(path) + " est illisible");
     }
   }
-  loaded = std::move(config);
-  loadedFolder = folder;
-  return loaded.get();
+  return loaded.emplace(folder, std::move(config)).first->second.get();
 }
 
 template <typename T>

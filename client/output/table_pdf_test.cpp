@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -474,6 +475,30 @@ TEST(TablePdf, LongTableRepeatsTheHeadAndNumbersEveryPage) {
     const size_t at = whole.find(id, from);
     ASSERT_NE(at, std::string::npos) << id << " out of order";
     from = at;
+  }
+}
+
+TEST(TablePdf, WritesFromSeveralThreadsAtOnce) {
+  Folder folder("threads");
+  const ExportDataset dataset = pupilsDataset();
+  const fs::path alone = folder.path() / "alone.pdf";
+  writeTablePdf(dataset, kMoment, alone);
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(4);
+  for (size_t t = 0; t < failures.size(); ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        writeTablePdf(dataset, kMoment, folder.path() / ("thread-" + std::to_string(t) + ".pdf"));
+      } catch (const std::exception& error) {
+        failures[t] = error.what();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string expected = pdfText(alone);
+  for (size_t t = 0; t < failures.size(); ++t) {
+    EXPECT_EQ(failures[t], "") << t;
+    EXPECT_EQ(pdfText(folder.path() / ("thread-" + std::to_string(t) + ".pdf")), expected) << t;
   }
 }
 
