@@ -200,25 +200,37 @@ ExportDataset datasetWithColumns(size_t count, size_t rows) {
   return dataset;
 }
 
-TEST(TablePdf, PageFormatFollowsTheNumberOfColumns) {
+TEST(TablePdf, PageFormatAndBodySizeFollowTheNumberOfColumns) {
   Folder folder("format");
   struct Case {
     size_t columns;
+    size_t rows;
     double width, height;  // points
-    const char* format;
+    double bodyPoints;
   };
   const std::vector<Case> cases = {
-      {3, 595.3, 841.9, "A4 portrait"},    {5, 595.3, 841.9, "A4 portrait"},
-      {6, 841.9, 595.3, "A4 landscape"},   {10, 841.9, 595.3, "A4 landscape"},
-      {11, 1190.6, 841.9, "A3 landscape"},
+      {3, 4, 595.3, 841.9, 7.8},    // A4 portrait
+      {5, 0, 595.3, 841.9, 0},      // no row: the head alone
+      {6, 4, 841.9, 595.3, 7.1},    // A4 landscape
+      {10, 4, 841.9, 595.3, 7.1},   // A4 landscape
+      {11, 4, 1190.6, 841.9, 6.2},  // A3 landscape
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows");
     const fs::path file = folder.path() / ("table-" + std::to_string(c.columns) + ".pdf");
-    writeTablePdf(datasetWithColumns(c.columns, 4), kMoment, file);
+    writeTablePdf(datasetWithColumns(c.columns, c.rows), kMoment, file);
     const PageInfo info = pageInfo(file);
-    EXPECT_EQ(info.pages, 1) << c.columns;
-    EXPECT_NEAR(info.width, c.width, 0.5) << c.columns << " columns: " << c.format;
-    EXPECT_NEAR(info.height, c.height, 0.5) << c.columns << " columns: " << c.format;
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.width, c.width, 0.5);
+    EXPECT_NEAR(info.height, c.height, 0.5);
+    const auto words = pdfWords(file);
+    EXPECT_EQ(wordsNamed(words, "Colonne").size(), c.columns);
+    const auto cell = wordsNamed(words, "L1C1");
+    ASSERT_EQ(cell.size(), c.rows > 0 ? 1u : 0u);
+    // A word's box is the font's ascent and descent: 1.117 times its size in Liberation Sans.
+    if (c.rows > 0) {
+      EXPECT_NEAR((cell[0].yMax - cell[0].yMin) / 1.117, c.bodyPoints, 0.05);
+    }
   }
 }
 
