@@ -499,8 +499,9 @@ class TableDocument {
     LayoutPtr body = text_.line("", fontPoints_, false);
     for (size_t i = 0; i < count; ++i) {
       natural[i] = measure(head.get(), dataset_.columns[i].label);
-      for (const auto& texts : cells_)
+      for (const auto& texts : cells_) {
         natural[i] = std::max(natural[i], measure(body.get(), texts[i]));
+      }
     }
     const double available = width() - 2 * kMarginSide;
     double total = 0;
