@@ -10,15 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "finance/fee_plan_records.h"
 #include "records/read_view.h"
 #include "support/json.h"
 #include "support/random.h"
 #include "sync/workspace_store.h"
 
 namespace vantrel {
-
-inline constexpr std::string_view kFeeAssignmentRecord = "student_fee_assignment";
-inline constexpr std::string_view kFeePlanRecord = "fee_plan";
 
 // The enrollment a set of assignments is made for.
 struct EnrollmentCharge {
