@@ -139,6 +139,7 @@ describe('ClassFormModal', () => {
       title: 'Modifier la classe',
       fields: ['Nom de la classe', 'Cycle', 'Niveau', 'Capacité', 'Professeur principal'],
       placeholder: 'Ex. 3e A',
+      levelPlaceholder: 'Ex. 3e',
     },
     {
       kind: 'wave',
@@ -146,15 +147,17 @@ describe('ClassFormModal', () => {
       title: 'Modifier la vague',
       fields: ['Programme', 'Nom de la classe', 'Cycle', 'Niveau', 'Début', 'Fin', 'Capacité'],
       placeholder: 'Ex. Vague juillet 2027',
+      levelPlaceholder: 'Ex. Niveau 1',
     },
-  ])('asks a $kind for its own fields', async ({ opened, title, fields, placeholder }) => {
+  ])('asks a $kind for its own fields', async ({ opened, title, fields, placeholder, levelPlaceholder }) => {
     const wrapper = await mountForm(opened)
     mounted = wrapper
     expect({
       title: wrapper.get('h2').text(),
       fields: labels(wrapper),
       placeholder: field(wrapper, 'Nom de la classe')!.get('input').attributes('placeholder'),
-    }).toEqual({ title, fields, placeholder })
+      levelPlaceholder: field(wrapper, 'Niveau')!.get('input').attributes('placeholder'),
+    }).toEqual({ title, fields, placeholder, levelPlaceholder })
   })
 
   it('offers a wave only the programs of its section', async () => {
