@@ -105,7 +105,9 @@ struct FeeAssignmentRecord {
 
 FeeAssignmentRecord readFeeAssignment(const Record& record);
 
-// The assignments of a year, any status, in record order. Kept while they stay the same.
+// The assignments of a year, any status, in record order. Kept while they stay the same. Hold
+// the pointer while reading: `for (… : *yearFeeAssignments(…))` reads a list already freed
+// when the view keeps no derived values.
 std::shared_ptr<const std::vector<FeeAssignmentRecord>> yearFeeAssignments(const ReadView& view,
                                                                            std::string_view yearId);
 

@@ -61,7 +61,8 @@ std::shared_ptr<const std::vector<PaymentRecord>> yearPostedPayments(const ReadV
 std::vector<PaymentRecord> studentPostedPayments(const ReadView& view, std::string_view yearId,
                                                  std::string_view studentId) {
   std::vector<PaymentRecord> payments;
-  for (const PaymentRecord& payment : *yearPostedPayments(view, yearId)) {
+  const auto heldYearPostedPayments = yearPostedPayments(view, yearId);
+  for (const PaymentRecord& payment : *heldYearPostedPayments) {
     if (payment.studentId == studentId) payments.push_back(payment);
   }
   return payments;

@@ -42,7 +42,8 @@ struct PaymentRecord {
 
 PaymentRecord readPayment(const Record& record);
 
-// The year's posted payments, in record order. Kept while the payments stay the same.
+// The year's posted payments, in record order. Kept while the payments stay the same. Hold the
+// pointer while reading (a loop over `*yearPostedPayments(…)` reads a freed list).
 std::shared_ptr<const std::vector<PaymentRecord>> yearPostedPayments(const ReadView& view,
                                                                      std::string_view yearId);
 
