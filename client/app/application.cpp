@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "classes_facade.h"
+#include "students_facade.h"
 #include "export_files.h"
 #include "grading_facade.h"
 #include "onboarding_facade.h"
@@ -69,6 +70,7 @@ struct Facades {
         grading({session, store, workContext, random}),
         classes({session, store, workContext, random}),
         teaching({session, store, workContext, clock, random}),
+        students({session, store, workContext, clock, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -83,6 +85,7 @@ struct Facades {
   GradingFacade grading;
   ClassesFacade classes;
   TeachingFacade teaching;
+  StudentsFacade students;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -184,6 +187,9 @@ GradingFacade& Application::grading() {
 }
 ClassesFacade& Application::classes() {
   return parts_->facades->classes;
+}
+StudentsFacade& Application::students() {
+  return parts_->facades->students;
 }
 ShellFacade& Application::shell() {
   return parts_->facades->shell;

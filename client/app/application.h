@@ -38,6 +38,7 @@ class ScreenDataFacade;
 class SchoolSettingsFacade;
 class SchoolsFacade;
 class ShellFacade;
+class StudentsFacade;
 class SyncFacade;
 class TeachingFacade;
 class WorkContextStore;
@@ -72,6 +73,7 @@ class Application {
   GradingFacade& grading();
   ClassesFacade& classes();    // classes and programs
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
+  StudentsFacade& students();  // pupils, guardians, enrollments
   ShellFacade& shell();        // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();            // routes and screens

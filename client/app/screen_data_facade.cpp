@@ -54,7 +54,7 @@ const ScreenSpecification& listFor(const PostRights& rights, const std::string& 
 // The declared lists a read model serves so far.
 bool servesList(std::string_view port) {
   return port == "years.list" || port == "classes.list" || port == "teachers.list" ||
-         port == "subjects.list" || port == "courses.list";
+         port == "subjects.list" || port == "courses.list" || port == "students.list";
 }
 
 // The settings' posts screen, which is no declared list: its export has a port of its own.
@@ -87,6 +87,16 @@ void withChoices(ScreenSpecification& exported, std::string_view filterKey,
     for (const TeachingChoice& choice : choices)
       filter.options.push_back({choice.label, choice.id});
   }
+}
+
+// The year's classes as the export names a chosen class.
+std::vector<TeachingChoice> classChoicesAsTeaching(const ReadView& view, std::string_view schoolId,
+                                                   std::string_view yearId) {
+  std::vector<TeachingChoice> choices;
+  for (const ClassChoice& choice : classChoices(view, schoolId, yearId)) {
+    choices.push_back({.id = choice.id, .label = choice.label});
+  }
+  return choices;
 }
 
 ListQuery listQuery(const ListRequest& request, const ScreenSpecification& screen) {
@@ -133,6 +143,9 @@ ListPage ScreenDataFacade::listPage(const ListRequest& request) {
   if (port == "teachers.list") return page(queryTeachersList(view, workYearId(), query));
   if (port == "subjects.list") return page(querySubjectsList(view, workYearId(), query));
   if (port == "courses.list") return page(queryCoursesList(view, workYearId(), query));
+  if (port == "students.list") {
+    return page(queryStudentsList(view, schoolId, workYearId(), query));
+  }
   return page(queryYearsList(view, schoolId, query));
 }
 
@@ -183,6 +196,10 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
     rows = coursesListExportRows(view, workYearId(), query);
     withChoices(exported, "subjectId", courseOptions(view).subjects);
     withChoices(exported, "classId", courseClassChoices(view, workYearId()));
+  } else if (port == "students.list") {
+    rows = studentsListExportRows(view, schoolId, workYearId(), query);
+    std::get<ResourceListLayout>(exported.layout).table.columns = studentsExportColumns();
+    withChoices(exported, "classId", classChoicesAsTeaching(view, schoolId, workYearId()));
   } else {
     rows = yearsListExportRows(view, schoolId, query);
   }

@@ -18,6 +18,7 @@
 #include "school/school_settings_form.h"
 #include "screens/list_query.h"
 #include "screens/settings_cards.h"
+#include "students/student_register.h"
 #include "teaching/course_list.h"
 #include "teaching/subject_list.h"
 #include "teaching/teacher_list.h"
@@ -43,7 +44,7 @@ struct ListRequest {
 // The rows of a page, of the type the port serves: one alternative per list served.
 using ListRows =
     std::variant<std::vector<SchoolYearRow>, std::vector<ClassListRow>, std::vector<TeacherRow>,
-                 std::vector<SubjectRow>, std::vector<CourseRow>>;
+                 std::vector<SubjectRow>, std::vector<CourseRow>, std::vector<StudentRegisterRow>>;
 
 struct ListPage {
   ListRows rows;

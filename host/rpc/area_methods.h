@@ -19,9 +19,10 @@ void addPostsMethods(RpcBinder& binder, Application& app);       // posts.*, rol
 void addRoutesMethods(RpcBinder& binder, Application& app);      // routes.*, screens.*
 void addShellMethods(RpcBinder& binder,
                      Application& app);  // app.state, school.*, context.*, search.*
-void addYearsMethods(RpcBinder& binder, Application& app);    // years.*
-void addGradingMethods(RpcBinder& binder, Application& app);  // grading.*
-void addClassesMethods(RpcBinder& binder, Application& app);  // classes.*, programs.*
+void addYearsMethods(RpcBinder& binder, Application& app);     // years.*
+void addGradingMethods(RpcBinder& binder, Application& app);   // grading.*
+void addClassesMethods(RpcBinder& binder, Application& app);   // classes.*, programs.*
+void addStudentsMethods(RpcBinder& binder, Application& app);  // students.*
 void addTeachingMethods(RpcBinder& binder,
                         Application& app);  // teachers.*, subjects.*, courses.*, schedule.*
 void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -535,6 +536,102 @@ TEST_F(RpcConversationTest, ClassesAreSavedListedOpenedAndArchived) {
           {R"({"method": "programs.list"})", 200, R"({"/result/rows/0/status": "archived"})"},
       });
 }
+
+TEST_F(RpcConversationTest, APupilIsCreatedListedEditedMovedAndArchived) {
+  converse(
+      binder_,
+      {
+          {R"({"method": "session.register", "params": {"firstName": "Aïcha", "lastName": "HOUNKPÈ",
+           "email": "eleves@ecole.bj", "password": "motdepasse-sûr", "confirmation": "motdepasse-sûr"}})",
+           200, "{}"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"},
+           "directionPin": "2580", "directionPinConfirmation": "2580"}})",
+           200, "{}"},
+          {R"({"method": "posts.choices"})", 200, "{}", R"({"direction": "/result/posts/0/id"})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "direction", "postId": "${direction}", "pin": "2580"}})",
+           200, "{}"},
+          {R"({"method": "classes.formOptions"})", 200, "{}",
+           R"({"primary": "/result/cycleChoices/0/gradingProfileId"})"},
+          {R"({"method": "classes.save", "params": {"form": {"name": "CM1", "cycle": "Primaire", "level": "CM1",
+           "gradingProfileId": "${primary}"}}})",
+           200, "{}", R"({"cm1": "/result/classId"})"},
+          {R"({"method": "classes.save", "params": {"form": {"name": "CM2", "cycle": "Primaire", "level": "CM2",
+           "gradingProfileId": "${primary}"}}})",
+           200, "{}", R"({"cm2": "/result/classId"})"},
+          {R"({"method": "students.formOptions", "params": {"classId": "${cm2}"}})", 200,
+           R"({"/result/defaultClassId": "${cm2}", "/result/nationality": "Béninoise",
+           "/result/relationships/0": "Mère", "/result/classes/0/label": "CM1"})"},
+          {R"({"method": "students.create", "params": {"form": {"firstName": "Aïcha",
+           "enrollment": {"classId": "${cm2}"}}}})",
+           422,
+           R"({"/error/message": "Le nom de l’élève est obligatoire.", "/error/code": "invalid_form"})"},
+          {R"({"method": "students.create", "params": {"form": {"firstName": "Aïcha", "lastName": "Bello",
+           "photo": {"fileName": "aicha-7x9.jpg", "dataUrl": "data:image/jpeg;base64,%%%"}}}})",
+           400, R"({"/error/message": "Paramètre « photo » invalide."})"},
+          {R"({"method": "students.create", "params": {"form": {"firstName": "Aïcha", "lastName": "Bello",
+           "gender": "other", "guardian": {"lastName": "Bello", "phone": "97 00 00 01"},
+           "enrollment": {"classId": "${cm2}", "enrolledOn": "2026-09-14"},
+           "photo": {"fileName": "aicha-7x9.jpg", "mediaType": "image/jpeg", "dataUrl": "data:image/jpeg;base64,/9j/4AAQ"}}}})",
+           200, "{}", R"({"aicha": "/result/studentId"})"},
+          {R"({"method": "lists.page", "params": {"port": "students.list", "search": "bello", "filters": {"classId": "${cm2}"}}})",
+           200,
+           R"({"/result/total": 1, "/result/rows/0/id": "${aicha}", "/result/rows/0/class_name": "CM2",
+           "/result/rows/0/gender_label": "Non renseigné", "/result/rows/0/photo_media_type": "image/jpeg",
+           "/result/rows/0/photo_storage_key": "data:image/jpeg;base64,/9j/4AAQ"})"},
+          {R"({"method": "lists.export", "params": {"port": "students.list", "filters": {"classId": "${cm2}"}}})",
+           200,
+           R"({"/result/dataset/columns/0/label": "Nom complet", "/result/dataset/columns/16/label": "Statut élève",
+           "/result/dataset/rows/0/full_name": "Bello Aïcha", "/result/dataset/filters/0": "CM2"})"},
+          {R"({"method": "students.workspace", "params": {"studentId": "${aicha}"}})", 200,
+           R"({"/result/record/class_name": "CM2", "/result/record/enrollment_type": "registration",
+           "/result/record/average_label": "Non calculée", "/result/results": []})",
+           R"({"enrollment": "/result/record/enrollment_id"})"},
+          {R"({"method": "students.formData", "params": {"studentId": "${aicha}"}})", 200,
+           R"({"/result/lastName": "Bello", "/result/guardian/relationship": "Mère", "/result/status": "active"})"},
+          {R"({"method": "students.saveProfile", "params": {"form": {"id": "${aicha}", "firstName": "Aïcha",
+           "lastName": "Bello", "birthDate": "2015-03-12"}}})",
+           200, "{}"},
+          {R"({"method": "students.savePhoto", "params": {"studentId": "${aicha}", "fileName": "a.gif",
+           "mediaType": "image/gif", "dataUrl": "data:image/gif;base64,R0lGOD"}})",
+           422, R"({"/error/message": "La photo doit être au format JPG, PNG ou WebP."})"},
+          {R"({"method": "students.savePhoto", "params": {"studentId": "${aicha}", "fileName": "a.png",
+           "mediaType": "image/png", "base64": "iVBORw0K"}})",
+           200, "{}"},
+          {R"({"method": "students.changeEnrollmentType", "params": {"studentId": "${aicha}"}})",
+           422, R"({"/error/message": "Sélectionnez un type d’inscription."})"},
+          {R"({"method": "students.assignClass", "params": {"studentId": "${aicha}", "classId": "${cm1}", "enrolledOn": "2026-10-01"}})",
+           200, "{}"},
+          {R"({"method": "students.workspace", "params": {"studentId": "${aicha}"}})", 200,
+           R"({"/result/record/class_name": "CM1", "/result/record/birth_date": "2015-03-12",
+           "/result/record/photo_media_type": "image/png", "/result/enrollments/0/status": "withdrawn",
+           "/result/enrollments/0/exit_reason": "Changement de classe"})"},
+          {R"({"method": "students.withdrawEnrollment", "params": {"enrollmentId": "inconnue"}})",
+           422, R"({"/error/message": "Inscription introuvable."})"},
+          {R"({"method": "students.confirmations", "params": {"count": 2}})", 200,
+           R"({"/result/archive/message": "2 dossiers seront retirés du registre actif. Les informations, paiements et historiques seront conservés."})"},
+          {R"({"method": "students.archive", "params": {"studentIds": ["${aicha}"], "reason": "Erreur"}})",
+           200, "{}"},
+          {R"({"method": "lists.page", "params": {"port": "students.list"}})", 200,
+           R"({"/result/total": 0})"},
+          {R"({"method": "students.delete", "params": {"studentIds": ["${aicha}", "inconnu"]}})",
+           200,
+           R"({"/result/deleted/0": "${aicha}", "/result/refused": 1,
+           "/result/message": "1 supprimé(s) · 1 refusé(s) : Élève introuvable."})"},
+          {R"({"method": "students.workspace", "params": {"studentId": "${aicha}"}})", 200,
+           R"({"/result": null})"},
+      });
+  // Each save told the screens which data changed.
+  std::vector<std::string> scopes;
+  for (const Json& event : events()) {
+    if (event["event"] == "vantrel:data-changed") scopes.push_back(event["data"]["scope"]);
+  }
+  for (const char* scope : {"students", "student.profile", "student.photo"}) {
+    EXPECT_NE(std::find(scopes.begin(), scopes.end(), scope), scopes.end()) << scope;
+  }
+}
+
+// The fee plans, optional fees and registration register as the finance screens ask for them.
 
 }  // namespace rpc_methods_test
 }  // namespace vantrel
