@@ -40,6 +40,7 @@ class SchoolsFacade;
 class ShellFacade;
 class StudentsFacade;
 class SyncFacade;
+class TariffsFacade;
 class TeachingFacade;
 class WorkContextStore;
 class WorkspaceStore;
@@ -73,6 +74,7 @@ class Application {
   GradingFacade& grading();
   ClassesFacade& classes();    // classes and programs
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
+  TariffsFacade& tariffs();    // class tariffs
   StudentsFacade& students();  // pupils, guardians, enrollments
   ShellFacade& shell();        // app state, school and work context, search
   SyncFacade& sync();

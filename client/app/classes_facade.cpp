@@ -33,9 +33,9 @@ ClassForm ClassesFacade::formData(const std::optional<std::string>& classId) {
       context.year ? context.year->startsOn : "", context.year ? context.year->endsOn : "");
 }
 
-std::string ClassesFacade::save(const ClassForm& form) {
+ClassSaveResult ClassesFacade::save(const ClassForm& form, bool applyTuitionChangeToStudents) {
   return saveRemoteClass(parts_.workspace, parts_.session.activePost(), yearId(), form,
-                         parts_.random);
+                         applyTuitionChangeToStudents, parts_.random);
 }
 
 void ClassesFacade::archive(const std::string& classId) {

@@ -13,6 +13,7 @@
 #include "classes/class_list.h"
 #include "classes/class_workspace.h"
 #include "classes/programs.h"
+#include "finance/tuition_change.h"
 
 namespace vantrel {
 
@@ -44,8 +45,11 @@ class ClassesFacade {
   ClassFormOptions formOptions();
   // The form of the class, or of a new class of the year without one (classFormData).
   ClassForm formData(const std::optional<std::string>& classId);
-  // classes.write; returns the class's identifier.
-  std::string save(const ClassForm& form);
+  // classes.write; returns the class's identifier. A changed tuition is written with the
+  // class's tariff (finance/tuition_change.h: fees.write, and archives.execute to replace a
+  // plan pupils are assigned to); when pupils are already charged the tuition, answers the
+  // confirmation instead, writing nothing, until `applyTuitionChangeToStudents` is given.
+  ClassSaveResult save(const ClassForm& form, bool applyTuitionChangeToStudents = false);
   // classes.write and archives.execute.
   void archive(const std::string& classId);
 

@@ -1,6 +1,7 @@
 #include "screen_data_facade.h"
 
 #include "access/effective_permissions.h"
+#include "finance/class_tariffs_list.h"
 #include "posts/posts_export.h"
 #include "routing/route_access.h"
 #include "school/school_configuration.h"
@@ -60,6 +61,9 @@ bool servesList(std::string_view port) {
 // The settings' posts screen, which is no declared list: its export has a port of its own.
 constexpr const char* kPostsListPort = "posts.list";
 constexpr const char* kPostsRoute = "/app/settings/posts";
+// The class tariffs list ("Tarifs et échéances") is no declared list either.
+constexpr const char* kTariffsListPort = "tariffs.list";
+constexpr const char* kTariffsRoute = "/app/finance/fees";
 
 void refuseExportWithout(const PostRights& rights) {
   if (!hasAbility("exportLists", rights.permissions)) {
@@ -155,6 +159,9 @@ ListExportOptions ScreenDataFacade::listExportOptions(const std::string& port) {
   if (port == kPostsListPort) {
     return {.allowed = canOpenRoute(rights.roleKey, kPostsRoute, rights.permissions)};
   }
+  if (port == kTariffsListPort) {
+    return {.allowed = canOpenRoute(rights.roleKey, kTariffsRoute, rights.permissions)};
+  }
   const ScreenSpecification& screen = listScreenOf(port);
   return {.allowed =
               servesList(port) && canOpenRoute(rights.roleKey, screen.route, rights.permissions)};
@@ -171,6 +178,20 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
     const SchoolContext context = workContext_.schoolContext();
     return postsExportDataset(posts_.postSummaries(false), context.school.name,
                               context.year ? context.year->name : "");
+  }
+  if (request.port == kTariffsListPort) {
+    if (!canOpenRoute(rights.roleKey, kTariffsRoute, rights.permissions)) {
+      throw UserError("Ce poste n’a pas accès à cette liste.", "access_denied");
+    }
+    refuseExportWithout(rights);
+    const std::string schoolId = openSchoolId();
+    const SchoolContext context = workContext_.schoolContext();
+    const auto state = request.filters.find("state");
+    return classTariffsExportDataset(
+        workspace_.readView(), schoolId, workYearId(),
+        {.search = request.search,
+         .state = state == request.filters.end() ? "" : state->second},
+        context.school.name, context.year ? context.year->name : "");
   }
   const ScreenSpecification& screen = listFor(rights, request.port);
   refuseExportWithout(rights);

@@ -83,7 +83,8 @@ class ScreenDataFacade {
   // read), as list_export.h describes it; also refused with "Ce poste ne peut pas exporter de
   // liste." (access_denied) to a post that may not export. Besides the declared lists, the
   // port "posts.list" exports the posts of the settings' "Postes & accès" screen, for a post
-  // that may manage posts.
+  // that may manage posts, and "tariffs.list" the class tariffs ("Tarifs et échéances",
+  // filter "state": "configured" or "unconfigured") for a post that may open them.
   Json listExport(const ListRequest& request);
   // Whether the active post may export the list of `port` (same rules, without refusal).
   ListExportOptions listExportOptions(const std::string& port);

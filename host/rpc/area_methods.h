@@ -22,6 +22,7 @@ void addShellMethods(RpcBinder& binder,
 void addYearsMethods(RpcBinder& binder, Application& app);     // years.*
 void addGradingMethods(RpcBinder& binder, Application& app);   // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);   // classes.*, programs.*
+void addTariffsMethods(RpcBinder& binder, Application& app);   // tariffs.*
 void addStudentsMethods(RpcBinder& binder, Application& app);  // students.*
 void addTeachingMethods(RpcBinder& binder,
                         Application& app);  // teachers.*, subjects.*, courses.*, schedule.*

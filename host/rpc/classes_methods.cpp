@@ -23,6 +23,7 @@ void fromJson(const Json& json, ClassFormDataParams& params) {
 
 void fromJson(const Json& json, ClassSaveParams& params) {
   params.form = classFormFromJson(objectParam(json, "form"));
+  params.applyTuitionChangeToStudents = boolParam(json, "applyTuitionChangeToStudents", false);
 }
 
 void fromJson(const Json& json, ClassParams& params) {
@@ -61,7 +62,11 @@ void addClassesMethods(RpcBinder& binder, Application& app) {
                                     return toJson(classes.formData(params.classId));
                                   });
   binder.add<ClassSaveParams>("classes.save", [&classes](const ClassSaveParams& params) {
-    return Json{{"classId", classes.save(params.form)}};
+    const ClassSaveResult saved = classes.save(params.form, params.applyTuitionChangeToStudents);
+    if (saved.confirmation) {
+      return Json{{"classId", nullptr}, {"confirmation", toJson(*saved.confirmation)}};
+    }
+    return Json{{"classId", saved.classId}, {"confirmation", nullptr}};
   });
   binder.add<ClassParams>("classes.archive", [&classes](const ClassParams& params) {
     classes.archive(params.classId);

@@ -17,9 +17,10 @@ struct ClassFormDataParams {
 };
 void fromJson(const Json& json, ClassFormDataParams& params);
 
-// classes.save: {form}.
+// classes.save: {form, applyTuitionChangeToStudents (false)}.
 struct ClassSaveParams {
   ClassForm form;
+  bool applyTuitionChangeToStudents = false;
 };
 void fromJson(const Json& json, ClassSaveParams& params);
 

@@ -61,6 +61,22 @@ RecordChange wavePeriod(const ReadView& view, std::string_view schoolId, std::st
                            {"status", yearActive ? "open" : "draft"}});
 }
 
+bool tuitionDiffers(const ClassForm& before, const ClassForm& after) {
+  if (before.tuitionAmount != after.tuitionAmount ||
+      before.installments.size() != after.installments.size()) {
+    return true;
+  }
+  for (size_t k = 0; k < before.installments.size(); ++k) {
+    const ClassFormInstallment& a = before.installments[k];
+    const ClassFormInstallment& b = after.installments[k];
+    if (trimmed(a.label) != trimmed(b.label) || a.amount != b.amount ||
+        trimmed(a.dueOn) != trimmed(b.dueOn)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 RecordPtr schoolClass(const ReadView& view, std::string_view schoolId, std::string_view classId) {
   const RecordPtr record = view.record(kClassRecord, classId);
   if (!record || !inSchool(*record, schoolId)) {
@@ -71,7 +87,7 @@ RecordPtr schoolClass(const ReadView& view, std::string_view schoolId, std::stri
 
 }  // namespace
 
-ClassAreaChanges planClassSave(const ReadView& view, std::string_view schoolId,
+ClassSaveChanges planClassSave(const ReadView& view, std::string_view schoolId,
                                std::string_view yearId, const ClassForm& form,
                                const std::optional<ActivePostContext>& acting,
                                RandomSource& random) {
@@ -86,8 +102,11 @@ ClassAreaChanges planClassSave(const ReadView& view, std::string_view schoolId,
   const std::string givenId = trimmed(form.id);
   const RecordPtr stored = givenId.empty() ? nullptr : schoolClass(view, schoolId, givenId);
 
-  ClassAreaChanges planned;
+  ClassSaveChanges planned;
   planned.id = givenId.empty() ? newUuid(random) : givenId;
+  // The tuition the form was given, to tell whether the user changed it.
+  ClassForm storedTuition;
+  if (stored) storedTuition = classFormData(view, schoolId, givenId, yearId, "", "");
   const std::string formYear = trimmed(form.yearId);
   const std::string classYear = formYear.empty() ? std::string(yearId) : formYear;
   std::string section = trimmed(form.gradingProfileId);
@@ -120,11 +139,13 @@ ClassAreaChanges planClassSave(const ReadView& view, std::string_view schoolId,
   writeField(data, "endsOn", textOrNull(trimmed(form.endsOn)));
   writeField(data, "status", "active");
 
-  // The class tariff (registration, re-registration and tuition plans of the class) joins
-  // this batch here once it is written from the class form: when the tuition or its
-  // instalments differ from the stored ones and a tuition is involved, its plans are written
-  // with the class, and a change that concerns students already charged is answered with the
-  // question "Appliquer la nouvelle scolarité ?". Until then the class carries its tuition.
+  if (tuitionDiffers(storedTuition, form) &&
+      (form.tuitionAmount > 0 || storedTuition.tuitionAmount > 0)) {
+    planned.tuition = ClassTuitionChange{.classId = planned.id,
+                                         .yearId = classYear,
+                                         .amount = form.tuitionAmount,
+                                         .installments = form.installments};
+  }
   const bool wave = groupKind == "cohort";
   planned.changes.push_back(upsertRecord(kClassRecord, planned.id, data));
   if (wave && !waveHasPeriod(view, classYear, section, planned.id)) {
@@ -145,15 +166,6 @@ ClassAreaChanges planClassArchive(const ReadView& view, std::string_view schoolI
   planned.id = std::string(record->entityId());
   planned.changes.push_back(upsertRecord(kClassRecord, planned.id, std::move(data)));
   return planned;
-}
-
-std::string saveRemoteClass(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
-                            std::string_view yearId, const ClassForm& form, RandomSource& random) {
-  const std::string schoolId = openSchoolOf(store);
-  ClassAreaChanges planned =
-      planClassSave(store.readView(), schoolId, yearId, form, acting, random);
-  store.mutate(planned.changes);
-  return planned.id;
 }
 
 void archiveRemoteClass(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
