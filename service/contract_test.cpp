@@ -194,6 +194,12 @@ TEST_P(ContractTest, PushIsVersionedIdempotentAndPulledInOrder) {
   ASSERT_EQ(conflict.body["conflicts"].size(), 1u);
   EXPECT_EQ(conflict.body["conflicts"][0]["server"]["version"], 2);
   EXPECT_EQ(conflict.body["conflicts"][0]["server"]["data"]["name"], "CM1 A");
+  // The same data from another device on an old version is no conflict: the stored record
+  // answers it, and nothing is written.
+  Reply same = push(token, school, Json::array({upsert("m4-same", "c1", 1, {{"name", "CM1 A"}})}));
+  ASSERT_EQ(same.body["acknowledged"].size(), 1u) << same.body.dump();
+  EXPECT_EQ(same.body["acknowledged"][0]["version"], 2);
+  EXPECT_EQ(same.body["acknowledged"][0]["records"][0]["data"]["name"], "CM1 A");
 
   // Unknown commands and malformed entries are rejected one by one.
   Reply mixed = push(token, school,

@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/http_transport.h"
 #include "classes_facade.h"
+#include "finance_facade.h"
 #include "students_facade.h"
 #include "export_files.h"
 #include "grading_facade.h"
@@ -26,7 +27,6 @@
 #include "sync/sync_events.h"
 #include "sync/workspace_store.h"
 #include "sync_facade.h"
-#include "tariffs_facade.h"
 #include "teaching_facade.h"
 #include "workstation/device_assignment.h"
 #include "workstation/workstation_account.h"
@@ -71,8 +71,8 @@ struct Facades {
         grading({session, store, workContext, random}),
         classes({session, store, workContext, random}),
         teaching({session, store, workContext, clock, random}),
-        tariffs({session, store, workContext, random}),
         students({session, store, workContext, clock, random}),
+        finance({session, store, workContext, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -87,8 +87,8 @@ struct Facades {
   GradingFacade grading;
   ClassesFacade classes;
   TeachingFacade teaching;
-  TariffsFacade tariffs;
   StudentsFacade students;
+  FinanceFacade finance;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -191,11 +191,11 @@ GradingFacade& Application::grading() {
 ClassesFacade& Application::classes() {
   return parts_->facades->classes;
 }
-TariffsFacade& Application::tariffs() {
-  return parts_->facades->tariffs;
-}
 StudentsFacade& Application::students() {
   return parts_->facades->students;
+}
+FinanceFacade& Application::finance() {
+  return parts_->facades->finance;
 }
 ShellFacade& Application::shell() {
   return parts_->facades->shell;

@@ -24,6 +24,7 @@ namespace vantrel {
 class AccountFacade;
 class AccountSession;
 class ClassesFacade;
+class FinanceFacade;
 class AppSyncState;
 class ExportFiles;
 class Clock;
@@ -40,7 +41,6 @@ class SchoolsFacade;
 class ShellFacade;
 class StudentsFacade;
 class SyncFacade;
-class TariffsFacade;
 class TeachingFacade;
 class WorkContextStore;
 class WorkspaceStore;
@@ -74,8 +74,8 @@ class Application {
   GradingFacade& grading();
   ClassesFacade& classes();    // classes and programs
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
-  TariffsFacade& tariffs();    // class tariffs
   StudentsFacade& students();  // pupils, guardians, enrollments
+  FinanceFacade& finance();    // fee plans, optional fees, registration register
   ShellFacade& shell();        // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();            // routes and screens

@@ -12,6 +12,8 @@
 
 namespace vantrel {
 
+class FileRegistry;
+
 void addAccountMethods(RpcBinder& binder, Application& app);     // session.*, account.*
 void addSchoolsMethods(RpcBinder& binder, Application& app);     // schools.*
 void addOnboardingMethods(RpcBinder& binder, Application& app);  // onboarding.*
@@ -22,8 +24,10 @@ void addShellMethods(RpcBinder& binder,
 void addYearsMethods(RpcBinder& binder, Application& app);     // years.*
 void addGradingMethods(RpcBinder& binder, Application& app);   // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);   // classes.*, programs.*
-void addTariffsMethods(RpcBinder& binder, Application& app);   // tariffs.*
 void addStudentsMethods(RpcBinder& binder, Application& app);  // students.*
+// feePlans.*, optionalFees.*, enrollments.register*; the register's file is offered through
+// `files`.
+void addFinanceMethods(RpcBinder& binder, Application& app, FileRegistry& files);
 void addTeachingMethods(RpcBinder& binder,
                         Application& app);  // teachers.*, subjects.*, courses.*, schedule.*
 void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*

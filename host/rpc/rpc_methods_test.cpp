@@ -19,7 +19,9 @@
 
 #include "api/api_error.h"
 #include "application.h"
+#include "finance_facade.h"
 #include "rpc/rpc_binder.h"
+#include "shell/work_context_store.h"
 #include "support/random.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
@@ -632,6 +634,128 @@ TEST_F(RpcConversationTest, APupilIsCreatedListedEditedMovedAndArchived) {
 }
 
 // The fee plans, optional fees and registration register as the finance screens ask for them.
+TEST_F(RpcConversationTest, FeePlansOptionalFeesAndTheRegistrationRegister) {
+  converse(
+      binder_,
+      {
+          {R"({"method": "session.register", "params": {"firstName": "Aïcha", "lastName": "HOUNKPÈ",
+           "email": "finance@ecole.bj", "password": "motdepasse-sûr", "confirmation": "motdepasse-sûr"}})",
+           200, "{}"},
+          {R"({"method": "onboarding.create", "params": {"draft": {"schoolName": "CS Les Palmiers",
+           "schoolTypes": ["Primaire"], "year": "2026 – 2027", "city": "Cotonou", "country": "Bénin"},
+           "directionPin": "2580", "directionPinConfirmation": "2580"}})",
+           200, "{}"},
+          {R"({"method": "posts.choices"})", 200, "{}", R"({"direction": "/result/posts/0/id"})"},
+          {R"({"method": "posts.select", "params": {"roleKey": "direction", "postId": "${direction}", "pin": "2580"}})",
+           200, "{}"},
+          {R"({"method": "classes.formOptions"})", 200, "{}",
+           R"({"primary": "/result/cycleChoices/0/gradingProfileId"})"},
+          {R"({"method": "classes.save", "params": {"form": {"name": "CM2 B", "cycle": "Primaire", "level": "CM2",
+           "gradingProfileId": "${primary}"}}})",
+           200, "{}", R"({"class": "/result/classId"})"},
+          {R"({"method": "feePlans.classes"})", 200,
+           R"({"/result/classes/0/id": "${class}", "/result/classes/0/name": "CM2 B"})"},
+          {R"({"method": "feePlans.save", "params": {"draft": {"name": "Scolarité CM2", "kind": "tuition",
+           "status": "active", "classIds": ["${class}"], "items": [{"label": "Scolarité", "amount": 150000,
+           "installments": [{"label": "T1", "amount": 60000, "dueOn": "2026-09-30"},
+           {"label": "T2", "amount": 50000, "dueOn": "2027-01-15"}, {"label": "T3", "amount": 50000, "dueOn": ""}]}]}}})",
+           422,
+           R"({"/error/message": "Les échéances de « Scolarité » doivent totaliser exactement 150000 F.",
+           "/error/code": "invalid_fee_plan"})"},
+          {R"({"method": "feePlans.save", "params": {"draft": {"name": "Scolarité CM2", "kind": "tuition",
+           "status": "active", "classIds": ["${class}"], "items": [{"label": "Scolarité", "amount": 160000,
+           "installments": [{"label": "T1", "amount": 60000, "dueOn": "2026-09-30"},
+           {"label": "T2", "amount": 50000, "dueOn": "2027-01-15"}, {"label": "T3", "amount": 50000, "dueOn": ""}]}]}}})",
+           200, "{}", R"({"plan": "/result/planId"})"},
+          {R"({"method": "feePlans.save", "params": {"draft": "Scolarité"}})", 400,
+           R"({"/error/message": "Paramètre « draft » invalide."})"},
+          {R"({"method": "feePlans.get", "params": {"planId": "${plan}"}})", 200,
+           R"({"/result/plan/total_amount": 160000, "/result/plan/installment_count": 3,
+           "/result/plan/classes/0/name": "CM2 B", "/result/plan/items/0/id": "${plan}:item:0",
+           "/result/plan/items/0/installments/2/id": "${plan}:installment:0:2",
+           "/result/plan/items/0/installments/2/due_on": null, "/result/plan/locked": false})"},
+          {R"({"method": "feePlans.get", "params": {"planId": "inconnu"}})", 200,
+           R"({"/result/plan": null})"},
+      });
+
+  // A pupil enrolled in the class, charged the tuition, and an optional cantine.
+  const std::string schoolId = application_->workspace().workspace()->schoolId;
+  const std::string yearId = application_->workContext().schoolContext().year->id;
+  const std::string classId = application_->finance().feePlanClasses().front().id;
+  const std::string planId = application_->finance().feePlans().front().id;
+  const Json inSchool = {{"schoolId", schoolId}, {"schoolYearId", yearId}};
+  const auto with = [&inSchool](Json data) {
+    data.update(inSchool);
+    return data;
+  };
+  application_->workspace().mutate({
+      {"student",
+       "student-1",
+       "upsert",
+       {{"schoolId", schoolId},
+        {"lastName", "Bello"},
+        {"firstName", "Aïcha"},
+        {"matricule", "M-1"}}},
+      {"student_enrollment", "enrollment-1", "upsert",
+       with({{"studentId", "student-1"},
+             {"classId", classId},
+             {"status", "active"},
+             {"enrolledOn", "2026-09-02"},
+             {"enrollmentType", "registration"}})},
+      {"student_fee_assignment", "assignment-1", "upsert",
+       with({{"studentId", "student-1"},
+             {"enrollmentId", "enrollment-1"},
+             {"feePlanId", planId},
+             {"assignedAmount", 160000},
+             {"status", "active"}})},
+      {"fee_plan", "plan-cantine", "upsert",
+       with({{"name", "Cantine"},
+             {"kind", "extra"},
+             {"status", "active"},
+             {"mandatory", false},
+             {"classIds", {classId}},
+             {"items", {{{"label", "Cantine"}, {"amount", 15000}}}}})},
+  });
+
+  converse(
+      binder_,
+      {
+          {R"({"method": "feePlans.list"})", 200,
+           R"({"/result/rows/0/assignment_count": 1, "/result/rows/0/locked": true,
+           "/result/rows/1/id": "plan-cantine", "/result/rows/1/automatic": false,
+           "/result/rows/1/assignment_count": 0})"},
+          {R"({"method": "feePlans.save", "params": {"draft": {"id": ")" + planId +
+               R"(", "name": "Scolarité CM2", "kind": "tuition", "status": "active", "classIds": [],
+           "items": [{"label": "Scolarité", "amount": 1000}]}}})",
+           422, R"({"/error/message": "Un plan actif doit être affecté à au moins une classe."})"},
+          {R"({"method": "optionalFees.list", "params": {"studentId": "student-1"}})", 200,
+           R"({"/result/fees": [{"id": "plan-cantine", "label": "Cantine", "amount": 15000}]})"},
+          {R"({"method": "optionalFees.assign", "params": {"schoolId": "autre", "studentId": "student-1",
+           "planId": "plan-cantine"}})",
+           422, R"({"/error/message": "L’établissement actif a changé."})"},
+          {R"({"method": "optionalFees.assign", "params": {"studentId": "student-1", "planId": "plan-cantine"}})",
+           200, "{}", R"({"cantine": "/result/assignmentId"})"},
+          {R"({"method": "optionalFees.assign", "params": {"studentId": "student-1", "planId": "plan-cantine"}})",
+           200, R"({"/result/assignmentId": "${cantine}"})"},
+          {R"({"method": "optionalFees.list", "params": {"studentId": "student-1"}})", 200,
+           R"({"/result/fees": []})"},
+          {R"({"method": "enrollments.register", "params": {"search": "bello"}})", 200,
+           R"({"/result/total": 1, "/result/rows/0/full_name": "Bello Aïcha",
+           "/result/rows/0/matricule": "M-1", "/result/rows/0/class_name": "CM2 B",
+           "/result/rows/0/enrollment_type": "registration", "/result/rows/0/fee_amount": 0,
+           "/result/rows/0/situation_label": "Gratuite", "/result/classes/0/name": "CM2 B",
+           "/result/pageSize": 20})"},
+          {R"({"method": "enrollments.register", "params": {"situation": "due"}})", 400,
+           R"({"/error/message": "Paramètre « situation » invalide."})"},
+          {R"({"method": "enrollments.registerExport", "params": {"enrollmentType": "registration"}})",
+           200,
+           R"({"/result/dataset/title": "Inscriptions et réinscriptions",
+           "/result/dataset/filters": ["Type\u00a0: Inscription"],
+           "/result/dataset/rows/0/full_name": "Bello Aïcha", "/result/dataset/rows/0/situation": "Gratuite"})"},
+          {R"({"method": "enrollments.registerExportFile", "params": {"format": "csv"}})", 200,
+           R"({"/result/file/contentType": "text/csv;charset=utf-8"})"},
+      });
+}
 
 }  // namespace rpc_methods_test
 }  // namespace vantrel

@@ -298,6 +298,19 @@ Json Service::push(const AccessClaims& caller, const Json& body) {
         continue;
       }
       const int64_t currentVersion = current ? current->version : 0;
+      // The same data sent from two devices for one id (an id derived from what the record is
+      // about, as an optional fee's assignment): nothing is left to decide, so the stored record
+      // answers it instead of a conflict.
+      if (operation["baseVersion"].get<int64_t>() != currentVersion && kind == "upsert" &&
+          current && !current->deleted() && current->json["data"] == data) {
+        answer.acknowledge(mutationId, Json{{"mutationId", mutationId},
+                                            {"entityType", type},
+                                            {"entityId", id},
+                                            {"version", currentVersion},
+                                            {"records", Json::array({current->json})},
+                                            {"cursor", writer.cursor()}});
+        continue;
+      }
       if (operation["baseVersion"].get<int64_t>() != currentVersion) {
         answer.conflict(mutationId, type, id, serverRecordFor(scope, type, id, current));
         continue;

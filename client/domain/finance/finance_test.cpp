@@ -682,5 +682,112 @@ TEST(EnrollmentRegister, FiltersPagesAndExport) {
                                       {"situation", "Partielle"}}));
 }
 
+// ---------------------------------------------------------------------------------------
+// Two devices against the real service
+
+namespace fs = std::filesystem;
+
+struct Device : DeviceForTest {
+  Device(const std::string& baseUrl, const std::string& name)
+      : DeviceForTest(baseUrl, freshFolder(name), /*removeFolder=*/true) {}
+  static fs::path freshFolder(const std::string& name) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("vantrel-finance-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(folder);
+    return folder;
+  }
+  std::vector<std::string> assignmentIds() const {
+    std::vector<std::string> ids;
+    for (const RecordPtr& record : store.records("student_fee_assignment")) {
+      ids.emplace_back(record->entityId());
+    }
+    return ids;
+  }
+};
+
+TEST(OptionalFeesOnTwoDevices, TheSameFeeGivenOfflineOnBothMakesOneRecord) {
+  LoopbackServiceForTest service;
+  const std::string password = "motdepasse-sûr";
+  Device office(service.baseUrl(), "office");
+  office.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", password});
+  const std::string schoolId =
+      office.schools.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+  office.schools.openRemoteSchool(office.choiceOf(schoolId));
+  const std::string direction = office.postId("Direction initiale");
+  office.posts.selectPostRole("direction", direction, "");
+  office.posts.savePost({.id = direction,
+                         .label = "Direction initiale",
+                         .holderName = "Aïcha HOUNKPÈ",
+                         .roleId = "role-direction",
+                         .pin = "2580"});
+  office.store.mutate({
+      {"school_year",
+       "year-1",
+       "upsert",
+       {{"schoolId", schoolId}, {"name", "2026 – 2027"}, {"status", "active"}}},
+      {"class",
+       "class-1",
+       "upsert",
+       {{"schoolId", schoolId}, {"schoolYearId", "year-1"}, {"name", "CM2"}}},
+      {"student",
+       "student-1",
+       "upsert",
+       {{"schoolId", schoolId}, {"lastName", "Bello"}, {"firstName", "Aïcha"}}},
+      {"student_enrollment",
+       "enrollment-1",
+       "upsert",
+       {{"schoolId", schoolId},
+        {"schoolYearId", "year-1"},
+        {"studentId", "student-1"},
+        {"classId", "class-1"},
+        {"status", "active"}}},
+      {"fee_plan",
+       "plan-cantine",
+       "upsert",
+       {{"schoolId", schoolId},
+        {"schoolYearId", "year-1"},
+        {"name", "Cantine"},
+        {"kind", "extra"},
+        {"status", "active"},
+        {"mandatory", false},
+        {"classIds", {"class-1"}},
+        {"items", {{{"label", "Cantine"}, {"amount", 15000}}}},
+        {"totalAmount", 15000}}},
+  });
+  office.store.flushPending();
+
+  Device desk(service.baseUrl(), "desk");
+  desk.account.loginWeb("direction@ecole.bj", password);
+  desk.schools.openRemoteSchool(desk.choiceOf(schoolId));
+  desk.posts.refreshPostChoices();
+  desk.posts.selectPostRole("direction", direction, "2580");
+  desk.store.flushPending();
+  ASSERT_EQ(listOptionalFees(desk.store.readView(), "year-1", "student-1").size(), 1u);
+
+  // Both posts give the cantine while cut off from the service.
+  office.transport.offline = true;
+  desk.transport.offline = true;
+  const std::string fromOffice = assignRemoteOptionalFee(
+      office.store, office.session.activePost(), schoolId, "year-1", "student-1", "plan-cantine");
+  const std::string fromDesk = assignRemoteOptionalFee(
+      desk.store, desk.session.activePost(), schoolId, "year-1", "student-1", "plan-cantine");
+  EXPECT_EQ(fromOffice, fromDesk);
+  EXPECT_EQ(fromOffice, optionalFeeAssignmentId(schoolId, "enrollment-1", "plan-cantine"));
+
+  office.transport.offline = false;
+  desk.transport.offline = false;
+  office.store.flushPending();
+  desk.store.flushPending();
+  office.store.flushPending();
+  for (Device* device : {&office, &desk}) {
+    EXPECT_EQ(device->assignmentIds(), std::vector<std::string>{fromOffice});
+    EXPECT_EQ(device->data("student_fee_assignment", fromOffice)["assignedAmount"], 15000);
+    EXPECT_EQ(device->store.counters().failures, 0);
+    EXPECT_EQ(device->store.counters().conflicts, 0);
+    // The fee is held: nothing is left to give.
+    EXPECT_TRUE(listOptionalFees(device->store.readView(), "year-1", "student-1").empty());
+  }
+}
+
 }  // namespace finance_test
 }  // namespace vantrel
