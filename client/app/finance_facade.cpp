@@ -32,7 +32,18 @@ std::vector<FeePlanRow> FinanceFacade::feePlans() {
 std::optional<FeePlanDetail> FinanceFacade::feePlan(const std::string& planId) {
   openSchoolId();
   requireRead();
-  return getFeePlan(parts_.workspace.readView(), planId, yearId());
+  std::optional<FeePlanDetail> detail = getFeePlan(parts_.workspace.readView(), planId, yearId());
+  if (detail) {
+    detail->canEdit = isPermissionAllowed(parts_.session.activePost(), kFeesWrite) &&
+                      !detail->row.locked() && detail->row.status != "archived";
+  }
+  return detail;
+}
+
+FeePlanForm FinanceFacade::feePlanForm(const std::string& planId) {
+  openSchoolId();
+  requireRead();
+  return feePlanFormData(parts_.workspace.readView(), planId, yearId());
 }
 
 std::vector<FeePlanClassChoice> FinanceFacade::feePlanClasses() {

@@ -35,8 +35,11 @@ class FinanceFacade {
   explicit FinanceFacade(FinanceFacadeParts parts) : parts_(parts) {}
 
   std::vector<FeePlanRow> feePlans();
-  // None for a plan missing or of another year.
+  // None for a plan missing or of another year. `canEdit` when the post has fees.write, nobody
+  // is assigned and the plan is not archived.
   std::optional<FeePlanDetail> feePlan(const std::string& planId);
+  // The form of the plan, or of a new plan for a blank id; "Plan de frais introuvable.".
+  FeePlanForm feePlanForm(const std::string& planId);
   std::vector<FeePlanClassChoice> feePlanClasses();
   // Returns the plan's id.
   std::string saveFeePlan(const FeePlanDraft& draft);

@@ -1,5 +1,5 @@
-// feePlans.list, feePlans.get, feePlans.classes, feePlans.save, optionalFees.list,
-// optionalFees.assign, enrollments.register, enrollments.registerExport,
+// feePlans.list, feePlans.get, feePlans.formData, feePlans.classes, feePlans.save,
+// optionalFees.list, optionalFees.assign, enrollments.register, enrollments.registerExport,
 // enrollments.registerExportFile.
 
 #include "export_files.h"
@@ -25,6 +25,10 @@ int64_t optionalInteger(const Json& json, const char* name, int64_t fallback) {
 
 void fromJson(const Json& json, FeePlanParams& params) {
   params.planId = textParam(json, "planId");
+}
+
+void fromJson(const Json& json, FeePlanFormParams& params) {
+  params.planId = optionalText(json, "planId");
 }
 
 void fromJson(const Json& json, FeePlanSaveParams& params) {
@@ -72,6 +76,9 @@ void addFinanceMethods(RpcBinder& binder, Application& app, FileRegistry& files)
   binder.add<FeePlanParams>("feePlans.get", [&finance](const FeePlanParams& params) {
     const std::optional<FeePlanDetail> plan = finance.feePlan(params.planId);
     return Json{{"plan", plan ? toJson(*plan) : Json(nullptr)}};
+  });
+  binder.add<FeePlanFormParams>("feePlans.formData", [&finance](const FeePlanFormParams& params) {
+    return toJson(finance.feePlanForm(params.planId));
   });
   binder.add("feePlans.classes", [&finance] {
     return Json{{"classes", listJson(finance.feePlanClasses())}};

@@ -20,6 +20,12 @@ struct FeePlanParams {
 };
 void fromJson(const Json& json, FeePlanParams& params);
 
+// feePlans.formData: {planId?}; none or "" for a new plan.
+struct FeePlanFormParams {
+  std::string planId;
+};
+void fromJson(const Json& json, FeePlanFormParams& params);
+
 // feePlans.save: {draft: {id?, name, kind, status, classIds, items}}.
 struct FeePlanSaveParams {
   FeePlanDraft draft;

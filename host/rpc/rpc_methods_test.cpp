@@ -673,9 +673,15 @@ TEST_F(RpcConversationTest, FeePlansOptionalFeesAndTheRegistrationRegister) {
            R"({"/result/plan/total_amount": 160000, "/result/plan/installment_count": 3,
            "/result/plan/classes/0/name": "CM2 B", "/result/plan/items/0/id": "${plan}:item:0",
            "/result/plan/items/0/installments/2/id": "${plan}:installment:0:2",
-           "/result/plan/items/0/installments/2/due_on": null, "/result/plan/locked": false})"},
+           "/result/plan/items/0/installments/2/due_on": null, "/result/plan/locked": false,
+           "/result/plan/can_edit": true})"},
           {R"({"method": "feePlans.get", "params": {"planId": "inconnu"}})", 200,
            R"({"/result/plan": null})"},
+          {R"({"method": "feePlans.formData", "params": {"planId": "${plan}"}})", 200,
+           R"({"/result/status": "active", "/result/items/0/amount": 160000,
+           "/result/items/0/installments/1/dueOn": "2027-01-15", "/result/locked": false})"},
+          {R"({"method": "feePlans.formData", "params": {"planId": "inconnu"}})", 422,
+           R"({"/error/message": "Plan de frais introuvable."})"},
       });
 
   // A pupil enrolled in the class, charged the tuition, and an optional cantine.
@@ -724,6 +730,10 @@ TEST_F(RpcConversationTest, FeePlansOptionalFeesAndTheRegistrationRegister) {
            R"({"/result/rows/0/assignment_count": 1, "/result/rows/0/locked": true,
            "/result/rows/1/id": "plan-cantine", "/result/rows/1/automatic": false,
            "/result/rows/1/assignment_count": 0})"},
+          {R"({"method": "feePlans.formData", "params": {"planId": ")" + planId + R"("}})", 200,
+           R"({"/result/assignment_count": 1, "/result/locked": true})"},
+          {R"({"method": "feePlans.get", "params": {"planId": ")" + planId + R"("}})", 200,
+           R"({"/result/plan/can_edit": false})"},
           {R"({"method": "feePlans.save", "params": {"draft": {"id": ")" + planId +
                R"(", "name": "Scolarité CM2", "kind": "tuition", "status": "active", "classIds": [],
            "items": [{"label": "Scolarité", "amount": 1000}]}}})",

@@ -286,6 +286,34 @@ std::optional<FeePlanDetail> getFeePlan(const ReadView& view, std::string_view p
   return detail;
 }
 
+FeePlanForm feePlanFormData(const ReadView& view, std::string_view planId,
+                            std::string_view yearId) {
+  FeePlanForm form;
+  if (planId.empty()) {
+    form.draft.items = {{"Scolarité", 0, {}}};
+    return form;
+  }
+  const RecordPtr record = view.record(kFeePlanRecord, planId);
+  if (!record) throw UserError(std::string(kFeePlanNotFound), "not_found");
+  const FeePlanRecord plan = readFeePlan(*record);
+  if (plan.yearId != yearId) throw UserError(std::string(kFeePlanNotFound), "not_found");
+  form.draft.id = plan.id;
+  form.draft.name = plan.name;
+  form.draft.kind = plan.kind;
+  form.draft.status = plan.active() ? "active" : "draft";
+  form.draft.classIds = plan.classIds;
+  for (const FeePlanItem& item : plan.items) {
+    FeePlanDraftItem line{.label = item.label, .amount = static_cast<double>(item.amount)};
+    for (const FeeInstallment& due : item.installments) {
+      line.installments.push_back(
+          {.label = due.label, .amount = static_cast<double>(due.amount), .dueOn = due.dueOn});
+    }
+    form.draft.items.push_back(std::move(line));
+  }
+  form.assignmentCount = activeAssignmentsOf(view, yearId, plan.id);
+  return form;
+}
+
 std::vector<FeePlanClassChoice> listFeePlanClasses(const ReadView& view, std::string_view schoolId,
                                                    std::string_view yearId) {
   std::vector<FeePlanClassChoice> choices;

@@ -125,6 +125,9 @@ struct FeePlanClass {
 
 struct FeePlanDetail {
   FeePlanRow row;
+  // "Modifier" is offered: the post may write fees, nobody is assigned and the plan is not
+  // archived. Set by the caller, which knows the post.
+  bool canEdit = false;
   std::vector<FeePlanClass> classes;  // the plan's classes the view holds, in the plan's order
   std::vector<FeePlanItem> items;
 };
@@ -132,6 +135,19 @@ struct FeePlanDetail {
 // The plan with its classes and lines; none when it is missing or of another year.
 std::optional<FeePlanDetail> getFeePlan(const ReadView& view, std::string_view planId,
                                         std::string_view yearId);
+
+// The fee plan form as it opens: a new plan (kind "tuition", status "draft", one line
+// "Scolarité" of 0), or the stored plan with a status other than "active" read as "draft".
+struct FeePlanForm {
+  FeePlanDraft draft;
+  // The plan's active assignments: when > 0 the form is locked ("Plan verrouillé").
+  int64_t assignmentCount = 0;
+
+  bool locked() const { return assignmentCount > 0; }
+};
+
+// kFeePlanNotFound (code "not_found") for a plan missing or of another year.
+FeePlanForm feePlanFormData(const ReadView& view, std::string_view planId, std::string_view yearId);
 
 struct FeePlanClassChoice {
   std::string id;

@@ -23,6 +23,13 @@ double amountOf(const Json& json, const char* key) {
   return found->get<double>();
 }
 
+// A form amount: a whole number as an integer, NaN (a blank input) as null.
+Json amountJson(double amount) {
+  if (std::isnan(amount)) return Json(nullptr);
+  if (std::isfinite(amount) && std::floor(amount) == amount) return Json(std::llround(amount));
+  return Json(amount);
+}
+
 const Json& arrayOf(const Json& json, const char* key) {
   static const Json kEmpty = Json::array();
   if (!json.is_object()) return kEmpty;
@@ -72,9 +79,32 @@ Json toJson(const FeePlanDetail& detail) {
                      {"position", item.position},
                      {"installments", std::move(installments)}});
   }
+  json["can_edit"] = detail.canEdit;
   json["classes"] = std::move(classes);
   json["items"] = std::move(items);
   return json;
+}
+
+Json toJson(const FeePlanForm& form) {
+  Json items = Json::array();
+  for (const FeePlanDraftItem& item : form.draft.items) {
+    Json installments = Json::array();
+    for (const FeePlanDraftInstallment& due : item.installments) {
+      installments.push_back(
+          {{"label", due.label}, {"amount", amountJson(due.amount)}, {"dueOn", due.dueOn}});
+    }
+    items.push_back({{"label", item.label},
+                     {"amount", amountJson(item.amount)},
+                     {"installments", std::move(installments)}});
+  }
+  return Json{{"id", form.draft.id},
+              {"name", form.draft.name},
+              {"kind", form.draft.kind},
+              {"status", form.draft.status},
+              {"classIds", form.draft.classIds},
+              {"items", std::move(items)},
+              {"assignment_count", form.assignmentCount},
+              {"locked", form.locked()}};
 }
 
 Json toJson(const FeePlanClassChoice& choice) {

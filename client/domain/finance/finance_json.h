@@ -12,9 +12,11 @@ namespace vantrel {
 // {id, name, kind, status, version, total_amount, class_ids, class_count, installment_count,
 // assignment_count, student_count, paid_amount, created_at, automatic, locked}.
 Json toJson(const FeePlanRow& row);
-// The row's fields with `classes` [{id, name}] and `items` [{id, label, amount, position,
-// installments: [{id, label, amount, due_on, position}]}].
+// The row's fields with `can_edit`, `classes` [{id, name}] and `items` [{id, label, amount,
+// position, installments: [{id, label, amount, due_on, position}]}].
 Json toJson(const FeePlanDetail& detail);
+// The draft as feePlanDraftFromJson reads it, with `assignment_count` and `locked`.
+Json toJson(const FeePlanForm& form);
 // {id, name, level}.
 Json toJson(const FeePlanClassChoice& choice);
 // {id, label, amount}.

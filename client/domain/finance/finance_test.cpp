@@ -415,6 +415,17 @@ TEST(FeePlanDetail, ClassesLinesAndOtherYears) {
   EXPECT_FALSE(getFeePlan(view, "p-old", kYear));
   EXPECT_FALSE(getFeePlan(view, "p-none", kYear));
 
+  // The form opens a new plan as a tuition draft of one line, an archived one as a draft.
+  const FeePlanForm blank = feePlanFormData(view, "", kYear);
+  EXPECT_EQ(blank.draft.kind + " " + blank.draft.status + " " + blank.draft.items[0].label,
+            "tuition draft Scolarité");
+  EXPECT_EQ(feePlanFormData(view, "p-1", kYear).draft.status, "active");
+  EXPECT_EQ(
+      feePlanFormData(viewOf({plan("p-2", "extra", 5, {}, {{"status", "archived"}})}), "p-2", kYear)
+          .draft.status,
+      "draft");
+  EXPECT_EQ(outcome([&] { feePlanFormData(view, "p-old", kYear); }), kFeePlanNotFound);
+
   std::string classes;
   for (const FeePlanClassChoice& choice : listFeePlanClasses(view, kSchool, kYear)) {
     classes += choice.name + ";";
