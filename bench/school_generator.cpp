@@ -60,6 +60,17 @@ class Builder {
   SeededRandomForTest random_;
 };
 
+// A photo as the creation form stores it: a 350 × 450 JPEG of some 30 kB, as a base64 data
+// URL.
+std::string photoDataUrl(Builder& b) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string url = "data:image/jpeg;base64,/9j/4AAQ";
+  url.reserve(url.size() + 40000);
+  for (int k = 0; k < 40000; ++k) url += kAlphabet[b.number(64)];
+  return url;
+}
+
 // "07:00" for 7.
 std::string clockTime(int hour) {
   return (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
@@ -134,20 +145,45 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
            {"employmentStatus", t % 20 == 19 ? "leave" : "active"},
            {"employmentType", t % 5 == 4 ? "vacation" : "permanent"}});
   }
+  // The fee plans of the year, which every class pays: the registration or re-registration
+  // fee by the pupil's enrollment type, the tuition in three instalments, and an optional
+  // canteen nobody is charged automatically. The plans list the classes, filled in below.
+  std::vector<std::string> classIds;
+  for (int c = 0; c < size.classes; ++c) classIds.push_back(b.id());
   const std::string feePlanId = b.id();
-  b.add("fee_plan", feePlanId,
-        {{"schoolYearId", yearId},
-         {"name", "Scolarité"},
-         {"installments",
-          Json::array({{{"label", "1re tranche"}, {"amount", 60000}, {"dueOn", "2026-10-15"}},
-                       {{"label", "2e tranche"}, {"amount", 45000}, {"dueOn", "2027-01-15"}},
-                       {{"label", "3e tranche"}, {"amount", 45000}, {"dueOn", "2027-04-15"}}})}});
+  const std::string registrationPlanId = b.id();
+  const std::string reRegistrationPlanId = b.id();
+  const auto plan = [&](const std::string& id, const char* name, const char* kind, int amount,
+                        Json installments, bool mandatory) {
+    b.add("fee_plan", id,
+          {{"schoolYearId", yearId},
+           {"name", name},
+           {"kind", kind},
+           {"status", "active"},
+           {"classIds", classIds},
+           {"mandatory", mandatory},
+           {"totalAmount", amount},
+           {"installments", installments},
+           {"items", Json::array({{{"id", id + ":item:0"},
+                                   {"label", name},
+                                   {"amount", amount},
+                                   {"position", 1},
+                                   {"installments", installments}}})}});
+  };
+  plan(feePlanId, "Scolarité", "tuition", 150000,
+       Json::array({{{"label", "1re tranche"}, {"amount", 60000}, {"dueOn", "2026-10-15"}},
+                    {{"label", "2e tranche"}, {"amount", 45000}, {"dueOn", "2027-01-15"}},
+                    {{"label", "3e tranche"}, {"amount", 45000}, {"dueOn", "2027-04-15"}}}),
+       true);
+  plan(registrationPlanId, "Inscription", "registration", 15000, Json::array(), true);
+  plan(reRegistrationPlanId, "Réinscription", "re_registration", 10000, Json::array(), true);
+  plan(b.id(), "Cantine", "extra", 45000, Json::array(), false);
 
   const int perClass = size.students / size.classes;
   std::vector<std::string> enrollments;
   std::vector<std::string> studentIds;
   for (int c = 0; c < size.classes; ++c) {
-    const std::string classId = b.id();
+    const std::string classId = classIds[c];
     b.add("class", classId,
           {{"schoolYearId", yearId},
            {"gradingProfileId", profileId},
@@ -163,19 +199,40 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
     for (int s = 0; s < perClass; ++s) {
       const std::string studentId = b.id();
       const int n = c * perClass + s;
-      b.add("student", studentId,
-            {{"lastName", kLastNames[n % 12]},
-             {"firstNames", kFirstNames[(n / 12) % 12]},
-             {"fullName", std::string(kLastNames[n % 12]) + " " + kFirstNames[(n / 12) % 12]},
-             {"sex", n % 2 ? "F" : "M"},
-             {"birthDate", "2012-03-14"},
-             {"birthPlace", "Porto-Novo"},
-             {"educmasterNumber", std::to_string(2026000000 + n)},
-             {"status", "active"},
-             {"guardians", Json::array({{{"fullName", "Parent de l’élève"},
-                                         {"phone", "+229 96 00 00 00"},
-                                         {"relation", "père"}}})},
-             {"address", "Quartier Akpakpa, maison " + std::to_string(n)}});
+      // One pupil in four came back from last year.
+      const bool returning = n % 4 == 3;
+      Json pupil = {
+          {"lastName", kLastNames[n % 12]},
+          {"firstName", kFirstNames[(n / 12) % 12]},
+          {"matricule", "MAT-2026-" + std::to_string(100000 + n)},
+          {"gender", n % 2 ? "female" : "male"},
+          {"nationality", "Béninoise"},
+          {"guardianLastName", kLastNames[(n + 5) % 12]},
+          {"guardianFirstName", kFirstNames[(n + 3) % 12]},
+          {"guardianRelationship", n % 3 ? "Mère" : "Père"},
+          {"guardianPhone", "+229 96 " + std::to_string(100000 + n)},
+          {"guardianEmail", "parent" + std::to_string(n) + "@lauriers.bj"},
+          {"guardianOccupation", "Commerçante"},
+      };
+      if (n % 3 == 0) {
+        pupil["photoDataUrl"] = photoDataUrl(b);
+        pupil["photoMediaType"] = "image/jpeg";
+        pupil["photoFileName"] = "eleve-" + std::to_string(n) + "-7x9.jpg";
+      }
+      pupil.update(
+          Json{{"lastName", kLastNames[n % 12]},
+               {"firstNames", kFirstNames[(n / 12) % 12]},
+               {"fullName", std::string(kLastNames[n % 12]) + " " + kFirstNames[(n / 12) % 12]},
+               {"sex", n % 2 ? "F" : "M"},
+               {"birthDate", "2012-03-14"},
+               {"birthPlace", "Porto-Novo"},
+               {"educmasterNumber", std::to_string(2026000000 + n)},
+               {"status", "active"},
+               {"guardians", Json::array({{{"fullName", "Parent de l’élève"},
+                                           {"phone", "+229 96 00 00 00"},
+                                           {"relation", "père"}}})},
+               {"address", "Quartier Akpakpa, maison " + std::to_string(n)}});
+      b.add("student", studentId, pupil);
       const std::string enrollmentId = b.id();
       b.add("student_enrollment", enrollmentId,
             {{"studentId", studentId},
@@ -183,7 +240,15 @@ OfflineState generateSchool(const SchoolSize& size, uint64_t seed) {
              {"schoolYearId", yearId},
              {"status", "active"},
              {"enrolledOn", "2026-09-14"},
+             {"enrollmentType", returning ? "re_registration" : "registration"},
              {"kind", "new"}});
+      b.add("student_fee_assignment", b.id(),
+            {{"studentId", studentId},
+             {"enrollmentId", enrollmentId},
+             {"feePlanId", returning ? reRegistrationPlanId : registrationPlanId},
+             {"schoolYearId", yearId},
+             {"assignedAmount", returning ? 10000 : 15000},
+             {"status", "active"}});
       b.add("student_fee_assignment", b.id(),
             {{"studentId", studentId},
              {"enrollmentId", enrollmentId},

@@ -125,12 +125,12 @@ Figures timed(Call call) {
   return {first, millis[millis.size() / 2], millis[millis.size() * 9 / 10]};
 }
 
-void line(const std::string& what, const Figures& figures) {
+void line(const std::string& what, const Figures& figures, double target = kTargetMillis) {
   char value[96];
   std::snprintf(value, sizeof value, "%.1f ms (p90 %.1f ms, premier %.0f ms)", figures.median,
                 figures.p90, figures.first);
-  const bool met = figures.median <= kTargetMillis;
-  std::printf("%-44s %-40s (objectif ≤ %.0f ms) %s\n", what.c_str(), value, kTargetMillis,
+  const bool met = figures.median <= target;
+  std::printf("%-44s %-40s (objectif ≤ %.0f ms) %s\n", what.c_str(), value, target,
               met ? "✓" : "✗ MANQUÉ");
   std::fflush(stdout);
 }
@@ -203,12 +203,43 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::printf("Fiche de classe non mesurée : %s\n", error.what());
   }
+  try {
+    requests.push_back({"students.list, recherche « hounk »",
+                        "lists.page",
+                        {{"port", "students.list"}, {"search", "hounk"}, {"page", 1}}});
+    requests.push_back({"students.workspace (dossier d’un élève)",
+                        "students.workspace",
+                        {{"studentId", firstRowId(program, "students.list")}}});
+  } catch (const std::exception& error) {
+    std::printf("Dossier d’élève non mesuré : %s\n", error.what());
+  }
   for (const Request& request : requests) {
     if (!wanted(request.name)) continue;
     try {
       line(request.name, timed([&] { program.call(request.method, request.params); }));
     } catch (const std::exception& error) {
       std::printf("%-52s ÉCHEC : %s\n", request.name.c_str(), error.what());
+    }
+  }
+  // Creating a pupil: the pupil, his enrollment and his fees in one durable batch.
+  if (wanted("students.create")) {
+    try {
+      const std::string classId = firstRowId(program, "classes.list");
+      int created = 0;
+      const Figures figures = timed([&] {
+        ++created;
+        program.call(
+            "students.create",
+            {{"form",
+              {{"lastName", "AGBODJAN"},
+               {"firstName", "Élève " + std::to_string(created)},
+               {"gender", "female"},
+               {"guardian", {{"lastName", "AGBODJAN"}, {"phone", "+229 97 00 00 00"}}},
+               {"enrollment", {{"classId", classId}, {"enrollmentType", "registration"}}}}}});
+      });
+      line("students.create (élève, inscription, frais)", figures, 5);
+    } catch (const std::exception& error) {
+      std::printf("%-52s ÉCHEC : %s\n", "students.create", error.what());
     }
   }
   return 0;

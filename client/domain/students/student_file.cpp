@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "classes/class_records.h"
 #include "finance/fee_plan_records.h"
 #include "records/accessors.h"
+#include "records/derived_values.h"
 #include "students/student_register.h"
 #include "teaching/teaching_records.h"
 #include "years/school_years.h"
@@ -68,6 +71,32 @@ std::vector<StudentFileBulletin> bulletinsOf(const ReadView& view, std::string_v
   return bulletins;
 }
 
+// The year's payments of each pupil, any status, in record order. Kept while the payments
+// stay the same: a school has tens of thousands of them.
+using PaymentsByStudent = std::unordered_map<std::string, std::vector<StudentFilePayment>>;
+
+std::shared_ptr<const PaymentsByStudent> paymentsByStudent(const ReadView& view,
+                                                           std::string_view yearId) {
+  return view.derived<PaymentsByStudent>(
+      "students.paymentsByStudent:" + std::string(yearId), {kPaymentRecord}, [&] {
+        PaymentsByStudent byStudent;
+        for (const RecordPtr& payment : view.records(kPaymentRecord)) {
+          const Json data = payment->parsedData();
+          if (fieldText(data, {"schoolYearId", "yearId"}) != yearId) continue;
+          std::string status = fieldText(data, {"status"});
+          std::string method = fieldText(data, {"paymentMethod"});
+          byStudent[fieldText(data, {"studentId"})].push_back(
+              {.id = std::string(payment->entityId()),
+               .receiptNumber = fieldText(data, {"receiptNumber"}),
+               .amount = wholeAmount(dataValue(data, {"amount"}).value_or(Json(0))),
+               .paidOn = fieldText(data, {"paidOn"}),
+               .paymentMethod = method.empty() ? "cash" : method,
+               .status = status.empty() ? "posted" : status});
+        }
+        return byStudent;
+      });
+}
+
 }  // namespace
 
 std::vector<StudentSubjectResult> studentPeriodResults(const ReadView&, std::string_view,
@@ -127,23 +156,12 @@ std::optional<StudentWorkspace> getRemoteStudentWorkspace(
     }
   }
 
-  for (const RecordPtr& payment : view.records(kPaymentRecord)) {
-    const Json data = payment->parsedData();
-    if (fieldText(data, {"studentId"}) != file.student.id ||
-        fieldText(data, {"schoolYearId", "yearId"}) != yearId) {
-      continue;
-    }
-    std::string status = fieldText(data, {"status"});
-    if (status.empty()) status = "posted";
-    const int64_t amount = wholeAmount(dataValue(data, {"amount"}).value_or(Json(0)));
-    std::string method = fieldText(data, {"paymentMethod"});
-    file.payments.push_back({.id = std::string(payment->entityId()),
-                             .receiptNumber = fieldText(data, {"receiptNumber"}),
-                             .amount = amount,
-                             .paidOn = fieldText(data, {"paidOn"}),
-                             .paymentMethod = method.empty() ? "cash" : method,
-                             .status = status});
-    if (status == "posted") file.paidAmount += amount;
+  const auto payments = paymentsByStudent(view, yearId);
+  if (const auto found = payments->find(file.student.id); found != payments->end()) {
+    file.payments = found->second;
+  }
+  for (const StudentFilePayment& payment : file.payments) {
+    if (payment.status == "posted") file.paidAmount += payment.amount;
   }
 
   file.results = studentPeriodResults(view, file.student.id, yearId, periodId);
