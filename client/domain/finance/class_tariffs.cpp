@@ -44,7 +44,7 @@ std::string amountText(double amount) {
 }
 
 // A whole amount as an integer, another number as it is, NaN as null.
-Json amountJson(double value) {
+Json tariffAmountJson(double value) {
   if (!std::isfinite(value)) return nullptr;
   if (std::floor(value) == value) return static_cast<int64_t>(value);
   return value;
@@ -264,12 +264,12 @@ Json toJson(const TariffLine& line) {
   Json installments = Json::array();
   for (const TariffInstallment& due : line.installments) {
     installments.push_back(
-        {{"label", due.label}, {"amount", amountJson(due.amount)}, {"dueOn", due.dueOn}});
+        {{"label", due.label}, {"amount", tariffAmountJson(due.amount)}, {"dueOn", due.dueOn}});
   }
   return Json{{"id", line.id.empty() ? Json() : Json(line.id)},
               {"kind", line.kind},
               {"label", line.label},
-              {"amount", amountJson(line.amount)},
+              {"amount", tariffAmountJson(line.amount)},
               {"automatic", line.automatic},
               {"installments", std::move(installments)},
               {"assignmentCount", line.assignmentCount}};
