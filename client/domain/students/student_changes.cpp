@@ -110,7 +110,14 @@ void writeIdentity(Json& data, const StudentForm& form, const std::string& matri
   writeField(data, "birthPlace", trimmed(form.birthPlace));
   writeField(data, "nationality", trimmed(form.nationality));
   writeField(data, "address", trimmed(form.address));
-  writeField(data, "status", trimmed(form.status).empty() ? "active" : trimmed(form.status));
+  // The forms offer "active" and "inactive"; archiving has rights of its own, and the statuses
+  // that only arrive through synchronisation ("graduated", "transferred") stay as stored.
+  const std::string status = trimmed(form.status);
+  if (status == "active" || status == "inactive") {
+    writeField(data, "status", status);
+  } else if (fieldText(data, {"status"}).empty()) {
+    writeField(data, "status", "active");
+  }
   writeGuardian(data, form.guardian, false);
   writeGuardian(data, form.secondGuardian, true);
 }

@@ -377,6 +377,18 @@ TEST(StudentCreation, MatriculeIsKeptOrGeneratedAndMayBeEmptiedLater) {
   const StudentChanges saved = planStudentProfileSave(view, kSchool, edit, kSecretariat);
   EXPECT_EQ(saved.changes[0].data["matricule"], "");
   EXPECT_EQ(saved.changes[0].data["importBatch"], "b-7");
+
+  // The form's statuses only: archiving goes through its own rights.
+  const ReadView graduated = viewOf({pupil("s-2", "Dossou", "Koffi", {{"status", "graduated"}})});
+  for (const auto& [asked, stored] : std::vector<std::pair<std::string, std::string>>{
+           {"inactive", "inactive"}, {"archived", "graduated"}, {"", "graduated"}}) {
+    StudentForm status = studentFormData(graduated, kSchool, "s-2");
+    status.status = asked;
+    EXPECT_EQ(
+        planStudentProfileSave(graduated, kSchool, status, kSecretariat).changes[0].data["status"],
+        stored)
+        << asked;
+  }
 }
 
 TEST(StudentChanges, RightsScopeAndMissingRecordsAreRefusedFirst) {
