@@ -3,7 +3,8 @@
 // ordinary one, before « ? ! : ; » and inside « ». The texts are read from the sources as a
 // reader gets them — the string literals of the scripts (.ts and the <script> of .vue files),
 // the template's text and attribute values, and the string literals of its expressions — so
-// that code around them (a ternary's `? :`, types, CSS) is never taken for text.
+// that code around them (a ternary's `? :`, types, CSS, style sheets marked css`…`) is never
+// taken for text.
 import { readdirSync, readFileSync } from 'node:fs'
 import { join, relative } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -29,8 +30,9 @@ function scriptTexts(code: string): string[] {
     ) {
       texts.push(node.text)
     }
-    // Module names and the keys of types are code, not text.
+    // Module names, the keys of types and style sheets (css`…`) are code, not text.
     if (ts.isImportDeclaration(node) || ts.isExportDeclaration(node) || ts.isTypeNode(node)) return
+    if (ts.isTaggedTemplateExpression(node) && ts.isIdentifier(node.tag) && node.tag.text === 'css') return
     ts.forEachChild(node, visit)
   }
   visit(ts.createSourceFile('text.ts', code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS))

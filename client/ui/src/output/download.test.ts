@@ -115,12 +115,12 @@ describe('download notices from the desktop window', () => {
     {
       name: DOWNLOAD_FINISHED_EVENT,
       detail: { fileName: 'a.pdf', path: '/home/ada/Téléchargements/a.pdf' },
-      toast: { title: 'Téléchargement terminé', message: 'Fichier enregistré : /home/ada/Téléchargements/a.pdf', tone: 'success' },
+      toast: { title: 'Téléchargement terminé', message: 'Fichier enregistré\u00a0: /home/ada/Téléchargements/a.pdf', tone: 'success' },
     },
     {
       name: DOWNLOAD_FAILED_EVENT,
       detail: { fileName: 'a.pdf', message: 'Disque plein.' },
-      toast: { title: 'Téléchargement impossible', message: 'a.pdf : Disque plein.', tone: 'error' },
+      toast: { title: 'Téléchargement impossible', message: 'a.pdf\u00a0: Disque plein.', tone: 'error' },
     },
     {
       name: DOWNLOAD_FAILED_EVENT,
@@ -139,6 +139,6 @@ describe('download notices from the desktop window', () => {
     target.dispatchEvent(new CustomEvent(DOWNLOAD_FINISHED_EVENT, { detail: { fileName: 'a.pdf', path: '/tmp/a.pdf' } }))
     stop()
     target.dispatchEvent(new CustomEvent(DOWNLOAD_FAILED_EVENT, { detail: { fileName: 'a.pdf', message: 'x' } }))
-    expect(shown.map((toast) => toast.message)).toEqual(['Fichier enregistré : /tmp/a.pdf'])
+    expect(shown.map((toast) => toast.message)).toEqual(['Fichier enregistré\u00a0: /tmp/a.pdf'])
   })
 })

@@ -129,14 +129,14 @@ export function downloadNotice(name: string, detail: unknown): ToastInput | null
   const text = (value: unknown) => (typeof value === 'string' ? value : '')
   if (name === DOWNLOAD_FINISHED_EVENT) {
     const where = text(fields.path) || text(fields.fileName)
-    return { title: DOWNLOAD_FINISHED_TITLE, message: `Fichier enregistré : ${where}`, tone: 'success' }
+    return { title: DOWNLOAD_FINISHED_TITLE, message: `Fichier enregistré\u00a0: ${where}`, tone: 'success' }
   }
   if (name === DOWNLOAD_FAILED_EVENT) {
     const fileName = text(fields.fileName)
     const reason = text(fields.message) || 'Le fichier n’a pas pu être enregistré.'
     return {
       title: DOWNLOAD_FAILED_TITLE,
-      message: fileName ? `${fileName} : ${reason}` : reason,
+      message: fileName ? `${fileName}\u00a0: ${reason}` : reason,
       tone: 'error',
     }
   }

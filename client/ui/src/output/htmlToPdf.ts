@@ -21,6 +21,7 @@ import {
   pageFormatFor,
   sliceLayout,
 } from './pdfLayout'
+import { css } from '../styles/css'
 
 export type { PdfOrientation } from './pdfLayout'
 
@@ -33,7 +34,7 @@ const CAPTURE_SCALE = 2
 const IMAGE_TIMEOUT_MS = 5_000
 // Room left around the root when the frame is widened to hold it.
 const FRAME_ROOM_PX = 64
-const CAPTURE_STYLE = `
+const CAPTURE_STYLE = css`
 html, body { background: #ffffff !important; }
 *, *::before, *::after { box-shadow: none !important; text-shadow: none !important; }
 `

@@ -11,6 +11,7 @@
 //   navigation, the top bar, the page's own buttons) and starts each document on a new sheet.
 
 import { CoreError } from '../core/client'
+import { css } from '../styles/css'
 
 export const PRINT_DOCUMENT_ATTRIBUTE = 'data-print-document'
 export const BATCH_PRINT_CLASS = 'vantrel-print-batch'
@@ -23,7 +24,7 @@ const LAST_ATTRIBUTE = 'data-print-last'
 
 const doc = `[${PRINT_DOCUMENT_ATTRIBUTE}]`
 const batch = `html.${BATCH_PRINT_CLASS}`
-export const BATCH_PRINT_STYLE = `@media print {
+export const BATCH_PRINT_STYLE = css`@media print {
   ${batch} body :not(${doc}, ${doc} *, :has(${doc})) { display: none !important; }
   ${batch}, ${batch} body, ${batch} body :has(${doc}) {
     display: block !important; position: static !important; float: none !important;
