@@ -167,7 +167,7 @@ describe('CoursesListPage', () => {
     const boxes = dialog().findAll('input[type="checkbox"]')
     await boxes[0].setValue(true)
     await boxes[2].setValue(true)
-    const message = '1 cours créé(s), 1 échec(s). 5e A\u00a0: Le coefficient doit être strictement positif.'
+    const message = '1 cours créé, 1 échec. 5e A\u00a0: Le coefficient doit être strictement positif.'
     vi.mocked(teachingApi.bulkCreateCourses).mockResolvedValueOnce({ created: 1, failed: 1, message })
     const reads = vi.mocked(listsApi.page).mock.calls.length
     await dialog().trigger('submit')
