@@ -554,6 +554,18 @@ TEST(ClassTuition, AChargedTuitionAsksBeforeTheClassIsWrittenWithItsTariff) {
             "30000@2027-05-05 family=p-tui\n"
             "assign new s-1 active new 90000 replaces a-1\n"
             "assign new s-3 active new 90000 replaces a-3\n");
+  // A tuition brought to 0 removes the plan, its schedule rows left on the form aside.
+  ClassForm without = formOf(records, "c-1");
+  without.tuitionAmount = 0;
+  EXPECT_TRUE(
+      planClassFormSave(view, kSchool, kYear, without, kDirection, false, random).confirmation);
+  EXPECT_EQ(
+      dump(planClassFormSave(view, kSchool, kYear, without, kDirection, true, random).changes),
+      "class c-1\n"
+      "assign a-1 s-1 archived(class_tariff_reconfigured)\n"
+      "assign a-3 s-3 archived(class_tariff_reconfigured)\n"
+      "plan p-tui archived\n");
+
   // The tariff's own rights still apply.
   EXPECT_EQ(
       outcome([&] { planClassFormSave(view, kSchool, kYear, form, kAccounting, true, random); }),

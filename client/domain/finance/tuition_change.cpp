@@ -25,8 +25,11 @@ ClassFormSaveChanges planClassFormSave(const ReadView& view, std::string_view sc
       classTariffConfigurationOf(view, schoolId, tuition.yearId, tuition.classId, className);
   configuration.tuition.amount = tuition.amount;
   configuration.tuition.installments.clear();
-  for (const ClassFormInstallment& due : tuition.installments) {
-    configuration.tuition.installments.push_back({due.label, due.amount, due.dueOn});
+  // A class without tuition keeps no schedule, whatever rows the form still shows.
+  if (tuition.amount > 0) {
+    for (const ClassFormInstallment& due : tuition.installments) {
+      configuration.tuition.installments.push_back({due.label, due.amount, due.dueOn});
+    }
   }
   ClassTariffChanges tariff =
       planClassTariffSave(view, schoolId, configuration,
