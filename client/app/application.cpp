@@ -27,6 +27,7 @@
 #include "sync/sync_events.h"
 #include "sync/workspace_store.h"
 #include "sync_facade.h"
+#include "tariffs_facade.h"
 #include "teaching_facade.h"
 #include "workstation/device_assignment.h"
 #include "workstation/workstation_account.h"
@@ -71,6 +72,7 @@ struct Facades {
         grading({session, store, workContext, random}),
         classes({session, store, workContext, random}),
         teaching({session, store, workContext, clock, random}),
+        tariffs({session, store, workContext, random}),
         students({session, store, workContext, clock, random}),
         finance({session, store, workContext, random}),
         sync(store, syncState),
@@ -87,6 +89,7 @@ struct Facades {
   GradingFacade grading;
   ClassesFacade classes;
   TeachingFacade teaching;
+  TariffsFacade tariffs;
   StudentsFacade students;
   FinanceFacade finance;
   SyncFacade sync;
@@ -190,6 +193,9 @@ GradingFacade& Application::grading() {
 }
 ClassesFacade& Application::classes() {
   return parts_->facades->classes;
+}
+TariffsFacade& Application::tariffs() {
+  return parts_->facades->tariffs;
 }
 StudentsFacade& Application::students() {
   return parts_->facades->students;

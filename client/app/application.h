@@ -41,6 +41,7 @@ class SchoolsFacade;
 class ShellFacade;
 class StudentsFacade;
 class SyncFacade;
+class TariffsFacade;
 class TeachingFacade;
 class WorkContextStore;
 class WorkspaceStore;
@@ -74,6 +75,7 @@ class Application {
   GradingFacade& grading();
   ClassesFacade& classes();    // classes and programs
   TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
+  TariffsFacade& tariffs();    // class tariffs
   StudentsFacade& students();  // pupils, guardians, enrollments
   FinanceFacade& finance();    // fee plans, optional fees, registration register
   ShellFacade& shell();        // app state, school and work context, search

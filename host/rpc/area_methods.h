@@ -24,6 +24,7 @@ void addShellMethods(RpcBinder& binder,
 void addYearsMethods(RpcBinder& binder, Application& app);     // years.*
 void addGradingMethods(RpcBinder& binder, Application& app);   // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);   // classes.*, programs.*
+void addTariffsMethods(RpcBinder& binder, Application& app);   // tariffs.*
 void addStudentsMethods(RpcBinder& binder, Application& app);  // students.*
 // feePlans.*, optionalFees.*, enrollments.register*; the register's file is offered through
 // `files`.

@@ -16,6 +16,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistr
   addYearsMethods(binder, application);
   addGradingMethods(binder, application);
   addClassesMethods(binder, application);
+  addTariffsMethods(binder, application);
   addStudentsMethods(binder, application);
   addFinanceMethods(binder, application, files);
   addTeachingMethods(binder, application);
