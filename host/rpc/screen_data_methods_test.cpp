@@ -136,10 +136,10 @@ TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {
   EXPECT_EQ(dataset["rows"].size(), 3u);
   EXPECT_EQ(dataset["rows"][0]["status"], "Brouillon");
 
-  // Refusals: a port no list reads, a list not served yet, filters of the wrong shape.
+  // Refusals: a port no list reads, filters of the wrong shape. Every declared list is served.
   EXPECT_EQ(call("lists.page", {{"port", "years.all"}}, 400)["message"],
             "Paramètre « port » invalide.");
-  EXPECT_EQ(call("lists.page", {{"port", "students.list"}}, 422)["code"], "list_unavailable");
+  EXPECT_EQ(call("lists.page", {{"port", "students.list"}})["total"], 0);
   EXPECT_EQ(
       call("lists.page", {{"port", "years.list"}, {"filters", {{"status", 1}}}}, 400)["message"],
       "Paramètre « filters » invalide.");
@@ -186,8 +186,10 @@ TEST_F(ScreenDataMethodsTest, WritesAListAsAFileOfferedForDownload) {
 
   EXPECT_EQ(call("lists.exportFile", {{"port", "years.list"}, {"format", "docx"}}, 400)["message"],
             "Paramètre « format » invalide.");
-  EXPECT_EQ(call("lists.exportFile", {{"port", "students.list"}, {"format", "pdf"}}, 422)["code"],
-            "list_unavailable");
+  EXPECT_EQ(call("lists.exportFile", {{"port", "students.list"}, {"format", "pdf"}})["file"]["name"]
+                .get<std::string>()
+                .substr(0, 7),
+            "eleves-");
 }
 
 TEST_F(ScreenDataMethodsTest, WordsTheYearChangesAndDraftsTheSchoolForm) {
