@@ -167,7 +167,9 @@ ListExportOptions ScreenDataFacade::listExportOptions(const std::string& port) {
               servesList(port) && canOpenRoute(rights.roleKey, screen.route, rights.permissions)};
 }
 
-Json ScreenDataFacade::listExport(const ListRequest& request) {
+Json ScreenDataFacade::listExport(const ListRequest& request, bool detailed) {
+  // No list has a dataset of complete data beside its own yet.
+  if (detailed) throw UserError("Cette liste n’a pas de données complètes.", "invalid_request");
   const PostRights rights = postRights(session_);
   if (request.port == kPostsListPort) {
     if (!canOpenRoute(rights.roleKey, kPostsRoute, rights.permissions)) {
@@ -189,8 +191,7 @@ Json ScreenDataFacade::listExport(const ListRequest& request) {
     const auto state = request.filters.find("state");
     return classTariffsExportDataset(
         workspace_.readView(), schoolId, workYearId(),
-        {.search = request.search,
-         .state = state == request.filters.end() ? "" : state->second},
+        {.search = request.search, .state = state == request.filters.end() ? "" : state->second},
         context.school.name, context.year ? context.year->name : "");
   }
   const ScreenSpecification& screen = listFor(rights, request.port);

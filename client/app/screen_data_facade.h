@@ -85,7 +85,9 @@ class ScreenDataFacade {
   // port "posts.list" exports the posts of the settings' "Postes & accès" screen, for a post
   // that may manage posts, and "tariffs.list" the class tariffs ("Tarifs et échéances",
   // filter "state": "configured" or "unconfigured") for a post that may open them.
-  Json listExport(const ListRequest& request);
+  // `detailed` asks for the "Données complètes" dataset: "Cette liste n’a pas de données
+  // complètes." (invalid_request) where listExportOptions offers none.
+  Json listExport(const ListRequest& request, bool detailed = false);
   // Whether the active post may export the list of `port` (same rules, without refusal).
   ListExportOptions listExportOptions(const std::string& port);
 

@@ -30,6 +30,7 @@ void fromJson(const Json& json, ListFileParams& params) {
   const std::optional<ExportFormat> format = exportFormatNamed(textParam(json, "format"));
   if (!format) throw InvalidParams{"Paramètre « format » invalide."};
   params.format = *format;
+  params.detailed = boolParam(json, "detailed", false);
 }
 
 void fromJson(const Json& json, ListPortParams& params) {
@@ -90,7 +91,8 @@ void addScreenDataMethods(RpcBinder& binder, Application& app, FileRegistry& fil
   });
   binder.add<ListFileParams>(
       "lists.exportFile", [&screens, &exports, &files](const ListFileParams& params) {
-        const Json dataset = forListPort([&] { return screens.listExport(params.request); });
+        const Json dataset =
+            forListPort([&] { return screens.listExport(params.request, params.detailed); });
         const ExportedFile file = exports.write(dataset, params.format);
         const std::string id = files.registerFile(file.path, file.name, file.contentType);
         return Json{{"file",

@@ -186,6 +186,9 @@ TEST_F(ScreenDataMethodsTest, WritesAListAsAFileOfferedForDownload) {
 
   EXPECT_EQ(call("lists.exportFile", {{"port", "years.list"}, {"format", "docx"}}, 400)["message"],
             "Paramètre « format » invalide.");
+  EXPECT_EQ(call("lists.exportFile",
+                 {{"port", "years.list"}, {"format", "pdf"}, {"detailed", true}}, 422)["message"],
+            "Cette liste n’a pas de données complètes.");
   EXPECT_EQ(call("lists.exportFile", {{"port", "students.list"}, {"format", "pdf"}})["file"]["name"]
                 .get<std::string>()
                 .substr(0, 7),

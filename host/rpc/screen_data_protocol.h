@@ -17,10 +17,11 @@ struct ListParams {
 };
 void fromJson(const Json& json, ListParams& params);
 
-// lists.exportFile: the list's parameters and {format: "xlsx" | "pdf" | "csv"}.
+// lists.exportFile: the list's parameters and {format: "xlsx" | "pdf" | "csv", detailed?}.
 struct ListFileParams {
   ListRequest request;
   ExportFormat format = ExportFormat::kXlsx;
+  bool detailed = false;  // the "Données complètes" dataset rather than the list's own
 };
 void fromJson(const Json& json, ListFileParams& params);
 
