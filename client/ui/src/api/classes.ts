@@ -104,6 +104,22 @@ export interface ClassForm {
   status: string
 }
 
+/** The question asked before a tuition that pupils are charged changes. */
+export interface TuitionChangeQuestion {
+  assignedStudentCount: number
+  /** "Appliquer la nouvelle scolarité ?" */
+  title: string
+  message: string
+  /** "Appliquer à tous les élèves" */
+  confirmLabel: string
+}
+
+/** A class saved (its id), or the question to ask first (`classId` null). */
+export interface ClassSaveAnswer {
+  classId: string | null
+  confirmation: TuitionChangeQuestion | null
+}
+
 /** The class file's record: the list row with the class's figures. */
 export interface ClassRecord extends ClassRow {
   school_id: string
@@ -210,7 +226,13 @@ export const classesApi = {
   /** Without a class, the blank form of a new class. Refused with "Classe introuvable." (not_found). */
   formData: (classId?: string) => core.call<ClassForm>('classes.formData', classId ? { classId } : {}),
   /** Refused with the form's first problem (invalid_form) before anything is written. */
-  save: async (form: ClassForm) => (await core.call<{ classId: string }>('classes.save', { form })).classId,
+  /**
+   * Saves the class; a changed tuition is saved with the class's tariff. When pupils are already
+   * charged the tuition it replaces, nothing is written and the answer carries the question to
+   * ask (`classId` null) until the save is repeated with `applyTuitionChangeToStudents`.
+   */
+  save: (form: ClassForm, applyTuitionChangeToStudents = false) =>
+    core.call<ClassSaveAnswer>('classes.save', { form, applyTuitionChangeToStudents }),
   archive: async (classId: string, reason: string) => {
     await core.call('classes.archive', reason.trim() ? { classId, reason } : { classId })
   },

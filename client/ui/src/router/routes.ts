@@ -122,6 +122,42 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId, department: 'administration' as const },
       })),
       {
+        path: 'finance/enrollments',
+        name: 'finance-enrollments',
+        component: () => import('../screens/finance/EnrollmentsListPage.vue'),
+        meta: { screenId: 'ENR-001', department: 'finance' },
+      },
+      {
+        path: 'finance/fees',
+        name: 'fees',
+        component: () => import('../screens/finance/TariffsListPage.vue'),
+        meta: { screenId: 'FEE-001', department: 'finance' },
+      },
+      {
+        path: 'finance/fees/new',
+        name: 'fee-new',
+        component: () => import('../screens/finance/FeePlanFormPage.vue'),
+        meta: { screenId: 'FEE-004', department: 'finance' },
+      },
+      {
+        path: 'finance/fees/class/:classId',
+        name: 'class-tariff-configuration',
+        component: () => import('../screens/finance/ClassTariffConfigurationPage.vue'),
+        meta: { screenId: 'FEE-006', department: 'finance' },
+      },
+      {
+        path: 'finance/fees/:id',
+        name: 'fee-detail',
+        component: () => import('../screens/finance/FeeDetailPage.vue'),
+        meta: { screenId: 'FEE-002', department: 'finance' },
+      },
+      {
+        path: 'finance/fees/:id/edit',
+        name: 'fee-edit',
+        component: () => import('../screens/finance/FeePlanFormPage.vue'),
+        meta: { screenId: 'FEE-003', department: 'finance' },
+      },
+      {
         path: 'administration/teachers',
         name: 'teachers',
         component: () => import('../screens/administration/teaching/TeachersListPage.vue'),

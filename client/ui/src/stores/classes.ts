@@ -137,7 +137,7 @@ export const useClassesStore = defineStore('classes', () => {
     /** Without a class, the blank form of a new class in the year. */
     formData: (classId?: string) => classesApi.formData(classId),
     /** Answers the class's identifier. */
-    save: (form: ClassForm) => classesApi.save(form),
+    save: (form: ClassForm, applyTuitionChangeToStudents = false) => classesApi.save(form, applyTuitionChangeToStudents),
     archive: (classId: string, reason: string) => classesApi.archive(classId, reason),
     exportTab: (classId: string, tab: ExportedTab, search: string) => classesApi.exportTab(classId, tab, search),
     /** The year's active classes, in class order (course form, filters). */

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { classesApi, type ClassForm, type ClassFormOptions, type CycleChoice } from '../../../api/classes'
 import { CoreError } from '../../../core/client'
 import type { AppState } from '../../../core/types'
+import { answerDialog, feedback } from '../../../feedback/feedback'
 import { useAppStore } from '../../../stores/app'
 import ClassFormModal from './ClassFormModal.vue'
 
@@ -77,6 +78,8 @@ async function mountForm(opened: ClassForm, classId: string | null = 'c1', formO
   return wrapper
 }
 
+const TUITION_FIELDS = ['Scolarité annuelle (FCFA)', 'Nombre d’échéances']
+
 const field = (wrapper: VueWrapper, label: string) =>
   wrapper.findAll('label.field').find((candidate) => candidate.get('.field__label').text() === label)
 const labels = (wrapper: VueWrapper) => wrapper.findAll('label.field .field__label').map((label) => label.text())
@@ -123,7 +126,7 @@ describe('ClassFormModal', () => {
   ])('choosing a cycle: $change', async ({ opened, chosen, sent }) => {
     const wrapper = await mountForm(opened)
     mounted = wrapper
-    vi.mocked(classesApi.save).mockResolvedValue('c1')
+    vi.mocked(classesApi.save).mockResolvedValue({ classId: 'c1', confirmation: null })
     await field(wrapper, 'Cycle')!.get('select').setValue(chosen)
     await wrapper.get('form').trigger('submit')
     await flushPromises()
@@ -137,7 +140,7 @@ describe('ClassFormModal', () => {
       kind: 'secondary class',
       opened: secondaryClass,
       title: 'Modifier la classe',
-      fields: ['Nom de la classe', 'Cycle', 'Niveau', 'Capacité', 'Professeur principal'],
+      fields: ['Nom de la classe', 'Cycle', 'Niveau', 'Capacité', 'Professeur principal', ...TUITION_FIELDS],
       placeholder: 'Ex. 3e A',
       levelPlaceholder: 'Ex. 3e',
     },
@@ -145,7 +148,7 @@ describe('ClassFormModal', () => {
       kind: 'wave',
       opened: wave,
       title: 'Modifier la vague',
-      fields: ['Programme', 'Nom de la classe', 'Cycle', 'Niveau', 'Début', 'Fin', 'Capacité'],
+      fields: ['Programme', 'Nom de la classe', 'Cycle', 'Niveau', 'Début', 'Fin', 'Capacité', ...TUITION_FIELDS],
       placeholder: 'Ex. Vague juillet 2027',
       levelPlaceholder: 'Ex. Niveau 1',
     },
@@ -192,13 +195,40 @@ describe('ClassFormModal', () => {
       'Action non terminéeLe nom de la classe est obligatoire.',
     ])
 
-    let answer: (classId: string) => void = () => {}
+    let answer: (saved: { classId: string; confirmation: null }) => void = () => {}
     vi.mocked(classesApi.save).mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
     await wrapper.get('form').trigger('submit')
     expect(wrapper.get('button[type="submit"]').text()).toBe('Enregistrement…')
-    answer('c9')
+    answer({ classId: 'c9', confirmation: null })
     await flushPromises()
     expect(wrapper.emitted('saved')).toEqual([['c9']])
+  })
+
+  it.each([
+    { answer: true, sends: [false, true], saved: [['c1']] },
+    { answer: false, sends: [false], saved: undefined },
+  ])('asks before a tuition pupils are charged changes; agreed: $answer', async ({ answer, sends, saved }) => {
+    const wrapper = await mountForm(secondaryClass)
+    mounted = wrapper
+    const question = {
+      assignedStudentCount: 2,
+      title: 'Appliquer la nouvelle scolarité ?',
+      message: 'La scolarité actuelle est déjà affectée à 2 élève(s).',
+      confirmLabel: 'Appliquer à tous les élèves',
+    }
+    vi.mocked(classesApi.save)
+      .mockResolvedValueOnce({ classId: null, confirmation: question })
+      .mockResolvedValueOnce({ classId: 'c1', confirmation: null })
+    await field(wrapper, 'Scolarité annuelle (FCFA)')!.get('input').setValue('120000')
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    expect(feedback.dialog).toMatchObject({ title: question.title, confirmLabel: question.confirmLabel })
+    answerDialog(answer)
+    await flushPromises()
+    const calls = vi.mocked(classesApi.save).mock.calls
+    expect(calls.map((call) => call[1] ?? false)).toEqual(sends)
+    expect(calls.every((call) => call[0].tuitionAmount === 120000)).toBe(true)
+    expect(wrapper.emitted('saved')).toEqual(saved)
   })
 
   it('refuses to create a class while the school has no cycle to offer', async () => {
