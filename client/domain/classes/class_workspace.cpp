@@ -136,7 +136,9 @@ std::vector<EligibleStudent> listRemoteEligibleStudents(const ReadView& view,
                                                         std::string_view yearId,
                                                         std::string_view query) {
   std::unordered_set<std::string> enrolled;
-  for (const auto& [classId, enrollments] : *activeEnrollments(view, yearId)) {
+  // Held while it is read: a range over `*activeEnrollments(…)` would outlive the pointer.
+  const auto byClass = activeEnrollments(view, yearId);
+  for (const auto& [classId, enrollments] : *byClass) {
     for (const ActiveEnrollment& enrollment : enrollments) enrolled.insert(enrollment.studentId);
   }
   std::vector<EligibleStudent> eligible;

@@ -103,7 +103,8 @@ ClassTariffConfiguration classTariffConfigurationOf(const ReadView& view, std::s
     return a.createdAt > b.createdAt;
   });
   std::unordered_map<std::string, int64_t> assigned;
-  for (const FeeAssignmentRecord& assignment : *yearFeeAssignments(view, yearId)) {
+  const auto yearAssignments = yearFeeAssignments(view, yearId);  // held while it is read
+  for (const FeeAssignmentRecord& assignment : *yearAssignments) {
     if (assignment.active()) ++assigned[assignment.feePlanId];
   }
   const auto countOf = [&assigned](const std::string& planId) {
