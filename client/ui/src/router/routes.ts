@@ -122,6 +122,33 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId, department: 'administration' as const },
       })),
       {
+        path: 'administration/students',
+        name: 'students',
+        component: () => import('../screens/administration/students/StudentsListPage.vue'),
+        meta: { screenId: 'STU-001', department: 'administration' },
+      },
+      {
+        path: 'administration/students/new',
+        name: 'student-new',
+        component: () => import('../screens/administration/students/StudentNewPage.vue'),
+        meta: { screenId: 'STU-002', department: 'administration' },
+      },
+      // The pupil's file and its tabs: one page, the tab below the pupil's path.
+      ...[
+        { tab: '', name: 'student-detail', screenId: 'STU-010' },
+        { tab: 'profile', name: 'student-profile', screenId: 'STU-011' },
+        { tab: 'school', name: 'student-school', screenId: 'STU-012' },
+        { tab: 'results', name: 'student-results', screenId: 'STU-013' },
+        { tab: 'bulletins', name: 'student-bulletins', screenId: 'STU-014' },
+        { tab: 'finance', name: 'student-finance', screenId: 'STU-016' },
+      ].map(({ tab, name, screenId }) => ({
+        path: tab ? `administration/students/:id/${tab}` : 'administration/students/:id',
+        name,
+        component: () => import('../screens/administration/students/StudentRecordPage.vue'),
+        props: { tab },
+        meta: { screenId, department: 'administration' as const },
+      })),
+      {
         path: 'finance/enrollments',
         name: 'finance-enrollments',
         component: () => import('../screens/finance/EnrollmentsListPage.vue'),

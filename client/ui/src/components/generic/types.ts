@@ -160,6 +160,8 @@ export interface CellData {
   tone?: string | null
   /** A person's initials, when they are not the first letters of the value. */
   initials?: string | null
+  /** A person's photo, shown in place of the initials. */
+  photoUrl?: string | null
 }
 
 export type CellValue = CellScalar | CellData

@@ -1,0 +1,173 @@
+// The pupils of the work context's year: the register (STU-001) a page at a time (through
+// `remoteList.ts`) with its class choices and its selection, the creation form's choices and
+// the creation, the pupil's file (STU-010 and its tabs) with its edit form, photo, class change,
+// enrollment type and the archiving and deletion of pupils. The core searches and pages the
+// register, checks every form and permission and words every refusal and confirmation.
+import { defineStore } from 'pinia'
+import { computed, reactive, ref, shallowRef, watch } from 'vue'
+import { screensApi } from '../api/screens'
+import {
+  type ClassChoice,
+  type DeletionSummary,
+  type PhotoUpload,
+  type StudentForm,
+  type StudentRow,
+  type StudentWorkspace,
+  studentsApi,
+} from '../api/students'
+import type { RecordTabsSpecification, ScreenAction } from '../components/generic/types'
+import { errorCode, errorMessage } from '../feedback/errors'
+import { formatCount } from '../format'
+import { useAppStore } from './app'
+import { changeFollower } from './following'
+import { remoteList } from './remoteList'
+
+const FILE_SCREEN_ID = 'STU-010'
+const DIRECTION_ROLE = 'direction'
+
+export const useStudentsStore = defineStore('students', () => {
+  const app = useAppStore()
+
+  /** The catalog as the register or the file read it last. */
+  const actions = ref<ScreenAction[]>([])
+  /** The post is offered the action (an unknown one never). */
+  const offers = (actionId: string) => actions.value.some((action) => action.actionId === actionId && action.allowed)
+  /** The Direction alone deletes pupils and corrects an enrollment type (the core refuses others). */
+  const isDirection = computed(() => app.workstation?.postRole === DIRECTION_ROLE)
+  /** The post may read the pupils' accounts. */
+  const readsFinance = computed(() => app.workstation?.postPermissions.includes('finance.read') ?? false)
+
+  // --- the register
+
+  const classes = shallowRef<ClassChoice[]>([])
+  async function readClasses(): Promise<ClassChoice[]> {
+    classes.value = await studentsApi.classChoices()
+    return classes.value
+  }
+
+  const list = reactive(remoteList<StudentRow>('STU-001', 'students.list', ['classId'], readClasses))
+  watch(
+    () => list.actions,
+    (catalog) => {
+      actions.value = catalog
+    },
+  )
+
+  /** "1 élève", "32 élèves"; empty until the first page is read. */
+  const countText = computed(() => {
+    const total = list.listPage?.total
+    if (total === undefined) return ''
+    return `${formatCount(total)} ${total > 1 ? 'élèves' : 'élève'}`
+  })
+
+  /** The selected pupils' identifiers; a new search or class empties it. */
+  const selection = ref<string[]>([])
+
+  function search(text: string): void {
+    selection.value = []
+    list.setSearch(text)
+  }
+
+  function filterClass(classId: string): void {
+    selection.value = []
+    list.setFilter('classId', classId)
+  }
+
+  /** Archives the pupils, then reads the register again without them. */
+  async function archive(studentIds: string[], reason = ''): Promise<void> {
+    await studentsApi.archive(studentIds, reason)
+    selection.value = selection.value.filter((id) => !studentIds.includes(id))
+    await list.reload()
+  }
+
+  /** Deletes what may be deleted and reads the register again; answers the core's summary. */
+  async function deletePermanently(studentIds: string[]): Promise<DeletionSummary> {
+    const summary = await studentsApi.delete(studentIds)
+    selection.value = selection.value.filter((id) => !summary.deleted.includes(id))
+    await list.reload()
+    return summary
+  }
+
+  // --- the pupil's file
+
+  const fileDeclaration = ref<RecordTabsSpecification | null>(null)
+  const workspace = shallowRef<StudentWorkspace | null>(null)
+  /** loading, ready, missing (not a pupil the post sees) or error (the file could not be read). */
+  const fileState = ref<'loading' | 'ready' | 'missing' | 'error'>('loading')
+  const fileError = ref('')
+  const shownStudentId = ref('')
+
+  /** Opens a pupil's file; `quietly` keeps the file shown while it is read again. */
+  async function openStudent(id: string, quietly = false): Promise<void> {
+    shownStudentId.value = id
+    if (!quietly) {
+      fileState.value = 'loading'
+      workspace.value = null
+    }
+    try {
+      const [declared, catalog, file] = await Promise.all([
+        fileDeclaration.value ? Promise.resolve(fileDeclaration.value) : screensApi.specification(FILE_SCREEN_ID),
+        screensApi.actions(),
+        studentsApi.workspace(id),
+        classes.value.length > 0 ? Promise.resolve(classes.value) : readClasses().catch(() => []),
+      ])
+      if (id !== shownStudentId.value) return
+      if (declared.pattern !== 'record-tabs') throw new Error(`${FILE_SCREEN_ID} is not a record with tabs`)
+      fileDeclaration.value = declared
+      actions.value = catalog
+      workspace.value = file
+      fileError.value = ''
+      fileState.value = file ? 'ready' : 'missing'
+    } catch (failure) {
+      if (id !== shownStudentId.value) return
+      workspace.value = null
+      fileError.value = errorMessage(failure)
+      fileState.value = errorCode(failure) === 'not_found' ? 'missing' : 'error'
+    }
+  }
+
+  const reopen = () => openStudent(shownStudentId.value, true)
+
+  return {
+    actions,
+    offers,
+    isDirection,
+    readsFinance,
+    classes,
+    readClasses,
+    list,
+    countText,
+    selection,
+    search,
+    filterClass,
+    confirmations: (count: number) => studentsApi.confirmations(count),
+    archive,
+    deletePermanently,
+    fileDeclaration,
+    workspace,
+    fileState,
+    fileError,
+    openStudent,
+    followStudent: changeFollower(() => void reopen()),
+    formOptions: (classId = '') => studentsApi.formOptions(classId),
+    /** Answers the new pupil's identifier. */
+    create: (form: StudentForm) => studentsApi.create(form),
+    formData: (studentId: string) => studentsApi.formData(studentId),
+    async saveProfile(form: StudentForm): Promise<void> {
+      await studentsApi.saveProfile(form)
+      await reopen()
+    },
+    async savePhoto(studentId: string, photo: PhotoUpload): Promise<void> {
+      await studentsApi.savePhoto(studentId, photo)
+      await reopen()
+    },
+    async assignClass(studentId: string, classId: string, enrolledOn: string): Promise<void> {
+      await studentsApi.assignClass(studentId, classId, enrolledOn, 'student')
+      await reopen()
+    },
+    async changeEnrollmentType(studentId: string, enrollmentType: string): Promise<void> {
+      await studentsApi.changeEnrollmentType(studentId, enrollmentType)
+      await reopen()
+    },
+  }
+})
