@@ -6,17 +6,14 @@
 
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
-import { test, expect } from './fixtures'
+import { test, expect, type Vantrel } from './fixtures'
 import { schoolWithDirectionPost } from './seed'
 
 const money = (amount: number) => `${new Intl.NumberFormat('fr-FR').format(amount)} F`
 
-test('a class tariff configured, a pupil charged, the tuition changed from the class form, the register exported', async ({
-  page,
-  vantrel,
-}) => {
+// A school with an active year, a primary section and the class "CM1 A"; answers the class.
+async function schoolWithClass(vantrel: Vantrel): Promise<string> {
   await schoolWithDirectionPost(vantrel)
-  // An active year, a primary section and one class.
   const yearForm = await vantrel.call('years.newForm')
   const { yearId } = await vantrel.call('years.create', { form: yearForm })
   await vantrel.call('years.setStatus', { yearId, status: 'active' })
@@ -29,6 +26,28 @@ test('a class tariff configured, a pupil charged, the tuition changed from the c
   })
   const classForm = await vantrel.call('classes.formData', {})
   const { classId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM1 A', level: 'CM1' } })
+  return classId
+}
+
+// Koffi AGOSSOU, a new pupil of the class, with his guardian.
+async function enrollPupil(vantrel: Vantrel, classId: string): Promise<void> {
+  await vantrel.call('students.create', {
+    form: {
+      firstName: 'Koffi',
+      lastName: 'AGOSSOU',
+      gender: 'M',
+      guardian: { firstName: 'Rachida', lastName: 'AGOSSOU', relationship: 'Mère', phone: '+229 97 00 00 01' },
+      secondGuardian: {},
+      enrollment: { classId, enrolledOn: '2026-09-15', enrollmentType: 'registration' },
+    },
+  })
+}
+
+test('a class tariff configured, a pupil charged, the tuition changed from the class form, the register exported', async ({
+  page,
+  vantrel,
+}) => {
+  const classId = await schoolWithClass(vantrel)
   await page.goto(vantrel.address)
 
   // The tariffs list: the class is still to configure.
@@ -68,16 +87,7 @@ test('a class tariff configured, a pupil charged, the tuition changed from the c
   await expect(classRow.getByText('3 échéance(s)')).toBeVisible()
 
   // A pupil enrolled in the class is charged its registration fee.
-  await vantrel.call('students.create', {
-    form: {
-      firstName: 'Koffi',
-      lastName: 'AGOSSOU',
-      gender: 'M',
-      guardian: { firstName: 'Rachida', lastName: 'AGOSSOU', relationship: 'Mère', phone: '+229 97 00 00 01' },
-      secondGuardian: {},
-      enrollment: { classId, enrolledOn: '2026-09-15', enrollmentType: 'registration' },
-    },
-  })
+  await enrollPupil(vantrel, classId)
   await page.goto(`${vantrel.origin}/app/finance/enrollments`)
   await expect(page.getByRole('heading', { name: 'Inscriptions et réinscriptions' })).toBeVisible()
   const pupilRow = page.getByRole('row', { name: /AGOSSOU Koffi/ })
@@ -128,4 +138,58 @@ test('a class tariff configured, a pupil charged, the tuition changed from the c
   await classRow.getByRole('link', { name: 'Configurer CM1 A' }).click()
   await expect(page.getByLabel('Scolarité annuelle (FCFA)')).toHaveValue('120000')
   await expect(page.getByText('2 affectation(s) protégée(s)')).toBeVisible()
+})
+
+test('a fee plan created in its form and shown in its detail; a plan pupils are assigned to is locked', async ({
+  page,
+  vantrel,
+}) => {
+  const classId = await schoolWithClass(vantrel)
+  // The class's tuition, set through the tariff operation, then a pupil charged it.
+  const { configuration } = await vantrel.call('tariffs.classConfiguration', { classId })
+  configuration.tuition.amount = 90000
+  configuration.tuition.installments = [{ label: 'Scolarité', amount: 90000, dueOn: '' }]
+  await vantrel.call('tariffs.save', { configuration })
+  await enrollPupil(vantrel, classId)
+  await page.goto(vantrel.address)
+
+  // A new plan: the core refuses an instalment of 0, then the plan opens on its detail.
+  await page.goto(`${vantrel.origin}/app/finance/fees/new`)
+  await expect(page.getByRole('heading', { name: 'Nouveau plan de frais' })).toBeVisible()
+  await page.getByLabel('Nom du plan').fill('Cantine scolaire')
+  await page.getByLabel('Type').selectOption({ label: 'Frais connexes' })
+  await page.getByLabel('Statut').selectOption({ label: 'Actif et affecté' })
+  await page.getByRole('button', { name: 'CM1 A' }).click()
+  await expect(page.getByRole('button', { name: 'CM1 A' })).toHaveAttribute('aria-pressed', 'true')
+  await page.getByLabel('Libellé', { exact: true }).fill('Cantine')
+  await page.getByLabel('Montant (FCFA)').fill('30000')
+  await page.getByRole('button', { name: 'Ajouter une échéance' }).click()
+  await expect(page.getByLabel('Libellé de l’échéance 1')).toHaveValue('Tranche 1')
+  await page.getByRole('button', { name: 'Enregistrer le plan' }).click()
+  await expect(page.getByRole('alert')).toContainText('Le montant de l’échéance 1 doit être positif.')
+  await page.getByLabel('Montant de l’échéance 1').fill('30000')
+  await page.getByRole('button', { name: 'Enregistrer le plan' }).click()
+
+  await expect(page).toHaveURL(/\/app\/finance\/fees\/[0-9a-f-]+$/)
+  await expect(page.getByRole('heading', { name: 'Cantine scolaire' })).toBeVisible()
+  await expect(page.getByText('Actif', { exact: true })).toBeVisible()
+  // The first figure: the amount each pupil is charged.
+  await expect(page.getByRole('term').first()).toHaveText('Montant par élève')
+  await expect(page.getByRole('definition').first()).toHaveText(money(30000))
+  await expect(page.getByRole('table', { name: 'Échéances · Cantine' }).getByRole('row', { name: /Tranche 1 Sans date/ })).toBeVisible()
+  await expect(page.getByRole('link', { name: 'Modifier' })).toBeVisible()
+
+  // The tuition plan the pupil is assigned to is protected history.
+  const { rows } = await vantrel.call('feePlans.list')
+  const tuition = rows.find((row: { kind: string; status: string }) => row.kind === 'tuition' && row.status === 'active')
+  await page.goto(`${vantrel.origin}/app/finance/fees/${tuition.id}`)
+  await expect(page.getByText('Historique protégé')).toBeVisible()
+  await expect(page.getByText('Aucune échéance : paiement libre jusqu’au solde.')).toHaveCount(0)
+  await expect(page.getByRole('link', { name: 'Modifier' })).toHaveCount(0)
+  await page.goto(`${vantrel.origin}/app/finance/fees/${tuition.id}/edit`)
+  await expect(page.getByRole('heading', { name: 'Configurer le plan de frais' })).toBeVisible()
+  await expect(page.getByText('Plan verrouillé')).toBeVisible()
+  await expect(page.getByText('1 élève(s) sont affectés.')).toBeVisible()
+  await expect(page.getByLabel('Nom du plan')).toBeDisabled()
+  await expect(page.getByRole('button', { name: 'Enregistrer le plan' })).toBeDisabled()
 })
