@@ -221,6 +221,18 @@ int main(int argc, char** argv) {
       std::printf("%-52s ÉCHEC : %s\n", request.name.c_str(), error.what());
     }
   }
+  // The registration register: every active enrollment of the year with its registration fees
+  // and what was allocated to them, filtered and paged in the core.
+  for (const auto& [name, params] : std::vector<std::pair<std::string, Json>>{
+           {"enrollments.register, page 1", Json::object()},
+           {"enrollments.register, recherche « hounk »", {{"search", "hounk"}}}}) {
+    if (!wanted(name)) continue;
+    try {
+      line(name, timed([&] { program.call("enrollments.register", params); }), 50);
+    } catch (const std::exception& error) {
+      std::printf("%-52s ÉCHEC : %s\n", name.c_str(), error.what());
+    }
+  }
   // Creating a pupil: the pupil, his enrollment and his fees in one durable batch.
   if (wanted("students.create")) {
     try {

@@ -8,6 +8,7 @@
 #include "finance/fee_plan_records.h"
 #include "finance/payment_readers.h"
 #include "records/accessors.h"
+#include "records/derived_values.h"
 #include "support/french_text.h"
 #include "support/text.h"
 #include "teaching/teaching_records.h"
@@ -89,8 +90,38 @@ std::vector<EnrollmentRegisterClass> classesOf(const std::vector<EnrollmentFinan
 
 }  // namespace
 
-std::vector<EnrollmentFinanceRow> listEnrollmentFinanceRows(const ReadView& view,
-                                                            std::string_view yearId) {
+namespace {
+
+struct StudentName {
+  std::string fullName;
+  std::string matricule;
+};
+
+// Every pupil's name and matricule by id, kept while the pupils stay the same: a pupil's
+// record carries his photo, too long to read again each time a payment changes the register.
+std::shared_ptr<const std::unordered_map<std::string, StudentName>> studentNames(
+    const ReadView& view) {
+  using Names = std::unordered_map<std::string, StudentName>;
+  return view.derived<Names>("finance.studentNames", {kStudentRecord}, [&] {
+    Names names;
+    // The photo fields are dropped while parsing: they are most of a pupil's record.
+    const Json::parser_callback_t withoutPhoto = [](int depth, Json::parse_event_t event,
+                                                    Json& parsed) {
+      if (depth != 1 || event != Json::parse_event_t::key || !parsed.is_string()) return true;
+      const std::string& key = parsed.get_ref<const std::string&>();
+      return !(key.starts_with("photo") || key.starts_with("picture") || key == "avatar");
+    };
+    for (const RecordPtr& student : view.records(kStudentRecord)) {
+      Json person = Json::parse(student->data(), withoutPhoto, /*allow_exceptions=*/false);
+      if (!person.is_object()) person = Json::object();
+      names.emplace(std::string(student->entityId()),
+                    StudentName{personName(person), fieldText(person, {"matricule"})});
+    }
+    return names;
+  });
+}
+
+std::vector<EnrollmentFinanceRow> computeRows(const ReadView& view, std::string_view yearId) {
   const auto plans = yearFeePlanMap(view, yearId);
   // The registration assignments of each enrollment.
   std::unordered_map<std::string, std::vector<const FeeAssignmentRecord*>> charges;
@@ -103,7 +134,7 @@ std::vector<EnrollmentFinanceRow> listEnrollmentFinanceRows(const ReadView& view
   }
   const std::unordered_map<std::string, int64_t> allocated =
       allocatedByAssignment(*yearPostedPayments(view, yearId));
-  const auto students = view.recordMap(kStudentRecord);
+  const auto students = studentNames(view);
   const auto classes = view.recordMap(kClassRecord);
   const std::unordered_map<std::string, std::string> starts = yearStarts(view);
   const auto start = starts.find(std::string(yearId));
@@ -128,10 +159,9 @@ std::vector<EnrollmentFinanceRow> listEnrollmentFinanceRows(const ReadView& view
     row.studentId = fieldText(data, {"studentId"});
     row.classId = fieldText(data, {"classId"});
     row.enrolledOn = fieldText(data, {"enrolledOn"});
-    if (const auto student = students.find(row.studentId); student != students.end()) {
-      const Json person = student->second->parsedData();
-      row.fullName = personName(person);
-      row.matricule = fieldText(person, {"matricule"});
+    if (const auto student = students->find(row.studentId); student != students->end()) {
+      row.fullName = student->second.fullName;
+      row.matricule = student->second.matricule;
     }
     if (row.fullName.empty()) row.fullName = "Élève";
     const auto cls = classes.find(row.classId);
@@ -166,6 +196,36 @@ std::vector<EnrollmentFinanceRow> listEnrollmentFinanceRows(const ReadView& view
   return rows;
 }
 
+// The year's register with what its queries read, kept while the records it is made of stay
+// the same: a pupil's record carries his photo, so reading every pupil again at each page
+// would cost far more than the page.
+struct YearRegister {
+  std::vector<EnrollmentFinanceRow> rows;
+  std::vector<ListEntry> entries;
+  std::vector<EnrollmentRegisterClass> classes;
+};
+
+std::shared_ptr<const YearRegister> yearRegister(const ReadView& view, std::string_view yearId) {
+  return view.derived<YearRegister>(
+      "finance.enrollmentRegister:" + std::string(yearId),
+      {kEnrollmentRecord, kStudentRecord, kClassRecord, kYearRecordType, kFeePlanRecord,
+       kFeeAssignmentRecord, kPaymentRecord},
+      [&] {
+        YearRegister kept;
+        kept.rows = computeRows(view, yearId);
+        kept.entries = entriesOf(kept.rows);
+        kept.classes = classesOf(kept.rows);
+        return kept;
+      });
+}
+
+}  // namespace
+
+std::vector<EnrollmentFinanceRow> listEnrollmentFinanceRows(const ReadView& view,
+                                                            std::string_view yearId) {
+  return yearRegister(view, yearId)->rows;
+}
+
 std::string_view enrollmentSituation(const EnrollmentFinanceRow& row) {
   if (row.feeAmount <= 0) return "free";
   if (row.balance <= 0) return "paid";
@@ -186,10 +246,9 @@ std::string_view enrollmentTypeLabel(std::string_view type) {
 
 EnrollmentRegisterPage queryEnrollmentRegister(const ReadView& view, std::string_view yearId,
                                                const EnrollmentRegisterQuery& query) {
-  const std::vector<EnrollmentFinanceRow> rows = listEnrollmentFinanceRows(view, yearId);
-  const std::vector<ListEntry> entries = entriesOf(rows);
-  ListSlice slice = queryList(entries, listQueryOf(query));
-  EnrollmentRegisterPage page{.rows = filtered(rows, slice.rows), .classes = classesOf(rows)};
+  const auto kept = yearRegister(view, yearId);
+  ListSlice slice = queryList(kept->entries, listQueryOf(query));
+  EnrollmentRegisterPage page{.rows = filtered(kept->rows, slice.rows), .classes = kept->classes};
   page.slice = std::move(slice);
   return page;
 }
@@ -197,16 +256,16 @@ EnrollmentRegisterPage queryEnrollmentRegister(const ReadView& view, std::string
 Json enrollmentRegisterExport(const ReadView& view, std::string_view yearId,
                               const EnrollmentRegisterQuery& query, std::string_view schoolName,
                               std::string_view yearName) {
-  const std::vector<EnrollmentFinanceRow> all = listEnrollmentFinanceRows(view, yearId);
+  const auto kept = yearRegister(view, yearId);
   const std::vector<EnrollmentFinanceRow> rows =
-      filtered(all, matchingEntries(entriesOf(all), listQueryOf(query)));
+      filtered(kept->rows, matchingEntries(kept->entries, listQueryOf(query)));
   Json filters = Json::array();
   if (const std::string search = trimmed(query.search); !search.empty()) {
     filters.push_back("Recherche\u00a0: " + search);
   }
   if (!query.classId.empty()) {
     std::string name = query.classId;
-    for (const EnrollmentRegisterClass& cls : classesOf(all)) {
+    for (const EnrollmentRegisterClass& cls : kept->classes) {
       if (cls.id == query.classId) name = cls.name;
     }
     filters.push_back("Classe\u00a0: " + name);

@@ -594,7 +594,12 @@ std::vector<RecordPtr> registerSchool() {
       enrollment("e-stated-old", "s-stated", "c-1", {{"status", "completed"}}, kLastYear),
       assignment("a-stated", "s-stated", "e-stated", "p-reg", 10000),
       // Enrolled in an earlier year: a re-registration, even charged a registration.
-      student("s-earlier", "Bello", "Aïcha"),
+      // A photo before the names is passed over, the names still read.
+      make("student", "s-earlier",
+           {{"photoDataUrl", "data:image/jpeg;base64,AAAA"},
+            {"photo", {{"url", "x"}}},
+            {"lastName", "Bello"},
+            {"firstName", "Aïcha"}}),
       enrollment("e-earlier", "s-earlier", "c-2", {{"enrolledOn", "2026-09-03"}}),
       enrollment("e-earlier-old", "s-earlier", "c-2", {{"status", "completed"}}, kLastYear),
       assignment("a-earlier", "s-earlier", "e-earlier", "p-reg", 10000),
