@@ -165,6 +165,10 @@ export const useStudentsStore = defineStore('students', () => {
       await studentsApi.assignClass(studentId, classId, enrolledOn, 'student')
       await reopen()
     },
+    /** From a class's file: enrolls the pupil in the class today, closing his former class. */
+    assignFromClass: (studentId: string, classId: string) => studentsApi.assignClass(studentId, classId, '', 'class'),
+    /** Withdraws an enrollment today (a pupil removed from a class). */
+    withdraw: (enrollmentId: string, reason = '') => studentsApi.withdrawEnrollment(enrollmentId, '', reason),
     async changeEnrollmentType(studentId: string, enrollmentType: string): Promise<void> {
       await studentsApi.changeEnrollmentType(studentId, enrollmentType)
       await reopen()

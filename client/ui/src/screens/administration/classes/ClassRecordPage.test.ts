@@ -6,7 +6,8 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { classesApi, type ClassRecord, type ClassWorkspace } from '../../../api/classes'
 import { screensApi } from '../../../api/screens'
 import type { ActionDefinition, RecordTabsSpecification } from '../../../components/generic/types'
-import { resetFeedbackForTest } from '../../../feedback/feedback'
+import { studentsApi } from '../../../api/students'
+import { answerDialog, feedback, resetFeedbackForTest } from '../../../feedback/feedback'
 import ClassRecordPage from './ClassRecordPage.vue'
 
 vi.mock('../../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn() } }))
@@ -14,6 +15,7 @@ vi.mock('../../../api/classes', () => ({
   classesApi: { workspace: vi.fn(), exportTab: vi.fn() },
   programsApi: {},
 }))
+vi.mock('../../../api/students', () => ({ studentsApi: { withdrawEnrollment: vi.fn() } }))
 
 // CLA-010 as the core declares it.
 const tab = (screenId: string, key: string, path: string, label: string, actions: string[]) => ({
@@ -114,9 +116,9 @@ const workspace = (fields: Partial<ClassRecord> = {}): ClassWorkspace => ({
   results: [],
 })
 
-async function mountPage(tabPath: string, file: ClassWorkspace = workspace()) {
+async function mountPage(tabPath: string, file: ClassWorkspace = workspace(), allowAll = true) {
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
-  vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed: true })))
+  if (allowAll) vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed: true })))
   vi.mocked(classesApi.workspace).mockResolvedValue(file)
   const router = createRouter({
     history: createMemoryHistory(),
@@ -194,18 +196,42 @@ describe('ClassRecordPage', () => {
     )
   })
 
-  it('students: filters its table by the search, accents and case aside, and offers no enrollment yet', async () => {
+  it('students: filters its table by the search, accents and case aside, and offers adding and removing pupils', async () => {
     const { wrapper } = await mountPage('students')
     mounted = wrapper
     expect(tableCells(wrapper)).toEqual([
-      ['KOFFI ÉlodieM-001', 'Féminin', '+229 97 00 00 01', 'En cours'],
-      ['DOSSOU AyaoSans matricule', 'Non renseigné', 'Non renseigné', 'En cours'],
+      ['KOFFI ÉlodieM-001', 'Féminin', '+229 97 00 00 01', 'En cours', 'Retirer'],
+      ['DOSSOU AyaoSans matricule', 'Non renseigné', 'Non renseigné', 'En cours', 'Retirer'],
     ])
     await wrapper.get('input[type="search"]').setValue('elodie')
     expect(tableCells(wrapper).map((row) => row[0])).toEqual(['KOFFI ÉlodieM-001'])
     await wrapper.get('input[type="search"]').setValue('zz')
     expect(wrapper.get('[role="status"]').text()).toBe('Aucune ligne ne correspond à la recherche.')
-    expect([buttonNamed(wrapper, 'Ajouter un élève').length, buttonNamed(wrapper, 'Exporter les élèves').length]).toEqual([0, 1])
+    expect([buttonNamed(wrapper, 'Ajouter un élève').length, buttonNamed(wrapper, 'Exporter les élèves').length]).toEqual([1, 1])
+  })
+
+  it.each([
+    { answer: false, withdrawn: [] },
+    { answer: true, withdrawn: [['e1', '', 'Retrait de la classe']] },
+  ])('removing a pupil withdraws his enrollment only once confirmed ($answer)', async ({ answer, withdrawn }) => {
+    vi.mocked(studentsApi.withdrawEnrollment).mockResolvedValue(undefined)
+    const { wrapper } = await mountPage('students')
+    mounted = wrapper
+    await buttonNamed(wrapper, 'Retirer KOFFI Élodie de la classe')[0]!.trigger('click')
+    expect(feedback.dialog?.title).toBe('Retirer KOFFI Élodie\u00a0?')
+    answerDialog(answer)
+    await flushPromises()
+    expect(vi.mocked(studentsApi.withdrawEnrollment).mock.calls).toEqual(withdrawn)
+  })
+
+  it('offers no removal without the right to change enrollments', async () => {
+    vi.mocked(screensApi.actions).mockResolvedValue(
+      catalog.map((action) => ({ ...action, allowed: action.actionId !== 'class.student.assign' })),
+    )
+    const { wrapper } = await mountPage('students', workspace(), false)
+    mounted = wrapper
+    expect(tableCells(wrapper)[0]).toEqual(['KOFFI ÉlodieM-001', 'Féminin', '+229 97 00 00 01', 'En cours'])
+    expect(buttonNamed(wrapper, 'Ajouter un élève')).toHaveLength(0)
   })
 
   it('courses: volumes in hours and minutes, progress when the course has chapters', async () => {
