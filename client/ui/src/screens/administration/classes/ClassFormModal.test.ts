@@ -217,8 +217,8 @@ describe('ClassFormModal', () => {
       confirmLabel: 'Appliquer à tous les élèves',
     }
     vi.mocked(classesApi.save)
+      .mockResolvedValue({ classId: 'c1', confirmation: null })
       .mockResolvedValueOnce({ classId: null, confirmation: question })
-      .mockResolvedValueOnce({ classId: 'c1', confirmation: null })
     await field(wrapper, 'Scolarité annuelle (FCFA)')!.get('input').setValue('120000')
     await wrapper.get('form').trigger('submit')
     await flushPromises()
