@@ -731,7 +731,8 @@ TEST_F(RpcConversationTest, FeePlansOptionalFeesAndTheRegistrationRegister) {
            "/result/rows/1/id": "plan-cantine", "/result/rows/1/automatic": false,
            "/result/rows/1/assignment_count": 0})"},
           {R"({"method": "feePlans.formData", "params": {"planId": ")" + planId + R"("}})", 200,
-           R"({"/result/assignment_count": 1, "/result/locked": true})"},
+           R"({"/result/assignment_count": 1, "/result/locked": true, "/result/lock_message":
+           "1 élève(s) sont affectés. Consultez ce plan et créez-en un nouveau pour changer les montants."})"},
           {R"({"method": "feePlans.get", "params": {"planId": ")" + planId + R"("}})", 200,
            R"({"/result/plan/can_edit": false})"},
           {R"({"method": "feePlans.save", "params": {"draft": {"id": ")" + planId +

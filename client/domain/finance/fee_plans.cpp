@@ -286,6 +286,12 @@ std::optional<FeePlanDetail> getFeePlan(const ReadView& view, std::string_view p
   return detail;
 }
 
+std::string feePlanLockMessage(int64_t assignmentCount) {
+  return std::to_string(assignmentCount) +
+         " élève(s) sont affectés. Consultez ce plan et créez-en un nouveau pour changer les "
+         "montants.";
+}
+
 FeePlanForm feePlanFormData(const ReadView& view, std::string_view planId,
                             std::string_view yearId) {
   FeePlanForm form;

@@ -146,6 +146,10 @@ struct FeePlanForm {
   bool locked() const { return assignmentCount > 0; }
 };
 
+// What a locked form says under "Plan verrouillé": "{n} élève(s) sont affectés. Consultez ce
+// plan et créez-en un nouveau pour changer les montants."
+std::string feePlanLockMessage(int64_t assignmentCount);
+
 // kFeePlanNotFound (code "not_found") for a plan missing or of another year.
 FeePlanForm feePlanFormData(const ReadView& view, std::string_view planId, std::string_view yearId);
 

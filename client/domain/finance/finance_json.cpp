@@ -104,7 +104,9 @@ Json toJson(const FeePlanForm& form) {
               {"classIds", form.draft.classIds},
               {"items", std::move(items)},
               {"assignment_count", form.assignmentCount},
-              {"locked", form.locked()}};
+              {"locked", form.locked()},
+              {"lock_message",
+               form.locked() ? Json(feePlanLockMessage(form.assignmentCount)) : Json(nullptr)}};
 }
 
 Json toJson(const FeePlanClassChoice& choice) {

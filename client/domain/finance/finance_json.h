@@ -15,7 +15,8 @@ Json toJson(const FeePlanRow& row);
 // The row's fields with `can_edit`, `classes` [{id, name}] and `items` [{id, label, amount,
 // position, installments: [{id, label, amount, due_on, position}]}].
 Json toJson(const FeePlanDetail& detail);
-// The draft as feePlanDraftFromJson reads it, with `assignment_count` and `locked`.
+// The draft as feePlanDraftFromJson reads it, with `assignment_count`, `locked` and
+// `lock_message` (null when not locked).
 Json toJson(const FeePlanForm& form);
 // {id, name, level}.
 Json toJson(const FeePlanClassChoice& choice);
