@@ -11,6 +11,7 @@
 #include "finance/fee_kinds.h"
 #include "finance/payment_readers.h"
 #include "records/accessors.h"
+#include "records/derived_values.h"
 #include "support/calendar_date.h"
 #include "support/text.h"
 #include "support/user_error.h"
@@ -81,19 +82,25 @@ int64_t activeAssignmentsOf(const ReadView& view, std::string_view yearId,
   return count;
 }
 
-// The distinct pupils actively enrolled in each class of the year.
-std::unordered_map<std::string, std::unordered_set<std::string>> enrolledByClass(
-    const ReadView& view, std::string_view yearId) {
-  std::unordered_map<std::string, std::unordered_set<std::string>> byClass;
-  for (const RecordPtr& enrollment : view.records(kEnrollmentRecord)) {
-    const Json data = enrollment->parsedData();
-    if (fieldText(data, {"schoolYearId", "yearId"}) != yearId ||
-        fieldText(data, {"status"}) != "active") {
-      continue;
-    }
-    byClass[fieldText(data, {"classId"})].insert(fieldText(data, {"studentId"}));
-  }
-  return byClass;
+using PupilsByClass = std::unordered_map<std::string, std::unordered_set<std::string>>;
+
+// The distinct pupils actively enrolled in each class of the year. Kept while the enrollments
+// stay the same.
+std::shared_ptr<const PupilsByClass> enrolledByClass(const ReadView& view,
+                                                     std::string_view yearId) {
+  return view.derived<PupilsByClass>(
+      "finance.enrolledByClass:" + std::string(yearId), {kEnrollmentRecord}, [&] {
+        PupilsByClass byClass;
+        for (const RecordPtr& enrollment : view.records(kEnrollmentRecord)) {
+          const Json data = enrollment->parsedData();
+          if (fieldText(data, {"schoolYearId", "yearId"}) != yearId ||
+              fieldText(data, {"status"}) != "active") {
+            continue;
+          }
+          byClass[fieldText(data, {"classId"})].insert(fieldText(data, {"studentId"}));
+        }
+        return byClass;
+      });
 }
 
 // The figures of every plan of the year, computed together: they share the year's
@@ -152,13 +159,13 @@ class PlanFigures {
   std::unordered_set<std::string> studentsOf(const FeePlanRecord& plan) const {
     std::unordered_set<std::string> students;
     for (const std::string& classId : plan.classIds) {
-      const auto found = enrolled_.find(classId);
-      if (found != enrolled_.end()) students.insert(found->second.begin(), found->second.end());
+      const auto found = enrolled_->find(classId);
+      if (found != enrolled_->end()) students.insert(found->second.begin(), found->second.end());
     }
     return students;
   }
 
-  std::unordered_map<std::string, std::unordered_set<std::string>> enrolled_;
+  std::shared_ptr<const PupilsByClass> enrolled_;
   std::shared_ptr<const std::vector<PaymentRecord>> payments_;
   std::unordered_map<std::string, std::string> planOfAssignment_;
   std::unordered_map<std::string, int64_t> activeByPlan_;
