@@ -1,0 +1,168 @@
+// The pupils' screens driven through the page against the real program: a pupil created in the
+// four steps with his guardian and a photo cropped to 7:9, found in the register and opened with
+// each tab of his file; then, in a register of three pupils, one archived, one created by
+// mistake deleted for good, and the register exported to a workbook from its menu.
+
+import { execFileSync } from 'node:child_process'
+import { readFileSync } from 'node:fs'
+import path from 'node:path'
+import { test, expect, type Vantrel } from './fixtures'
+import { schoolWithDirectionPost } from './seed'
+
+const PHOTO = path.join(__dirname, 'pupil-photo.png')
+
+// A school with an active year, a primary section and the class "CM1 A"; answers the class.
+async function schoolWithClass(vantrel: Vantrel): Promise<string> {
+  await schoolWithDirectionPost(vantrel)
+  const yearForm = await vantrel.call('years.newForm')
+  const { yearId } = await vantrel.call('years.create', { form: yearForm })
+  await vantrel.call('years.setStatus', { yearId, status: 'active' })
+  const settings = await vantrel.call('settings.school')
+  const primary = settings.sectionTypes.find((type: { label: string }) => type.label === 'Primaire')
+  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
+  await vantrel.call('settings.saveSchool', {
+    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
+    sections: [...settings.sections, { ...section, name: 'Primaire', sector: primary.sector, type_keys: [primary.key] }],
+  })
+  const classForm = await vantrel.call('classes.formData', {})
+  const { classId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM1 A', level: 'CM1' } })
+  return classId
+}
+
+test('a pupil created in four steps with his guardian and a cropped photo, found in the register, his file opened tab by tab', async ({
+  page,
+  vantrel,
+}) => {
+  await schoolWithClass(vantrel)
+  await page.goto(vantrel.address)
+  await page.goto(`${vantrel.origin}/app/administration/students`)
+  await expect(page.getByText('Aucun élève inscrit pour cette année.')).toBeVisible()
+  await page.getByRole('button', { name: 'Créer un élève' }).click()
+  await expect(page.getByRole('heading', { name: 'Créer un dossier élève' })).toBeVisible()
+
+  // Identity, and the photo cropped in its dialog.
+  await page.getByLabel('Nom', { exact: true }).fill('AGOSSOU')
+  await page.getByLabel('Prénom(s)').fill('Koffi')
+  await page.getByLabel('Sexe').selectOption({ label: 'Masculin' })
+  await page.getByLabel('Photo de l’élève').setInputFiles(PHOTO)
+  const crop = page.getByRole('dialog')
+  await expect(crop.getByRole('heading', { name: 'Recadrer la photo' })).toBeVisible()
+  await crop.getByLabel('Zoom').fill('1.5')
+  const frame = crop.getByRole('img', { name: 'Aperçu du recadrage' })
+  const box = (await frame.boundingBox())!
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+  await page.mouse.down()
+  await page.mouse.move(box.x + box.width / 2 + 40, box.y + box.height / 2 + 10, { steps: 4 })
+  await page.mouse.up()
+  await crop.getByRole('button', { name: 'Utiliser cette photo' }).click()
+  await expect(crop).toBeHidden()
+  await expect(page.getByRole('img', { name: 'Photo de l’élève' })).toHaveAttribute('src', /^data:image\/jpeg;base64,/)
+
+  // The guardian: a phone without his name is refused by the core at the end.
+  await page.getByRole('button', { name: 'Suivant' }).click()
+  const guardian = page.getByRole('group', { name: 'Parent de l’élève' })
+  await guardian.getByLabel('Téléphone', { exact: true }).fill('+229 97 00 00 01')
+  await page.getByRole('button', { name: 'Suivant' }).click()
+  await expect(page.getByLabel('Classe')).toHaveValue(/.+/)
+  await expect(page.getByRole('radio', { name: /Nouvel élève/ })).toBeChecked()
+  await page.getByRole('button', { name: 'Suivant' }).click()
+  await expect(page.getByText('Généré automatiquement')).toBeVisible()
+  await page.getByRole('button', { name: 'Créer le dossier' }).click()
+  await expect(page.getByRole('alert')).toContainText('Le nom du responsable est obligatoire.')
+  await page.getByRole('button', { name: 'Parent de l’élève' }).click()
+  await guardian.getByLabel('Nom', { exact: true }).fill('AGOSSOU')
+  await guardian.getByLabel('Prénom(s)').fill('Rachida')
+  await page.getByRole('button', { name: 'Vérification' }).click()
+  await expect(page.getByText('AGOSSOU Rachida · +229 97 00 00 01')).toBeVisible()
+  await page.getByRole('button', { name: 'Créer le dossier' }).click()
+
+  // His file: the generated matricule, his class, his photo, no average yet.
+  await expect(page).toHaveURL(/\/app\/administration\/students\/[0-9a-f-]+$/)
+  await expect(page.getByRole('heading', { name: 'AGOSSOU Koffi' })).toBeVisible()
+  await expect(page.getByText(/^MAT-\d{4}-[0-9A-F]{6} · CM1 A · /)).toBeVisible()
+  await expect(page.getByRole('img', { name: 'Photo de AGOSSOU Koffi' })).toHaveAttribute('src', /^data:image\/jpeg/)
+  await expect(page.getByText('Non calculée').first()).toBeVisible()
+  await expect(page.getByText('Dossier administratif à compléter')).toBeVisible()
+  const tabs = page.getByRole('navigation', { name: 'Sections du dossier élève' })
+  await tabs.getByRole('link', { name: 'Dossier' }).click()
+  await expect(page.getByText('À compléter', { exact: true })).toBeVisible()
+  await tabs.getByRole('link', { name: 'Gestion financière' }).click()
+  await expect(page.getByRole('table', { name: 'Historique scolaire' }).getByRole('row', { name: /CM1 A/ })).toContainText(
+    'Nouvel élève · Inscription',
+  )
+  await tabs.getByRole('link', { name: 'Résultats' }).click()
+  await expect(page.getByText('Aucune moyenne calculée')).toBeVisible()
+  await tabs.getByRole('link', { name: 'Bulletins' }).click()
+  await expect(page.getByText('Aucun bulletin généré pour l’élève.')).toBeVisible()
+  await tabs.getByRole('link', { name: 'Finances' }).click()
+  await expect(page.getByText('Aucun paiement pour l’année.')).toBeVisible()
+
+  // In the register, with his photo; a search that matches nothing says so.
+  await page.goto(`${vantrel.origin}/app/administration/students`)
+  const row = page.getByRole('row', { name: /AGOSSOU Koffi/ })
+  await expect(row.getByRole('cell', { name: 'CM1 A' })).toBeVisible()
+  await expect(row.getByRole('img', { name: 'Photo de AGOSSOU Koffi' })).toBeVisible()
+  await page.getByRole('searchbox').fill('zz')
+  await expect(page.getByText('Aucun élève ne correspond à la recherche.')).toBeVisible()
+  await page.getByRole('searchbox').fill('agossou')
+  await expect(row).toBeVisible()
+})
+
+test('a pupil archived and one created by mistake deleted from the register, which is exported to a workbook', async ({
+  page,
+  vantrel,
+}) => {
+  const classId = await schoolWithClass(vantrel)
+  for (const [lastName, firstName] of [
+    ['AHOUANDJINOU', 'Mireille'],
+    ['BOCOVO', 'Sènan'],
+    ['DOSSA', 'Erreur'],
+  ]) {
+    await vantrel.call('students.create', {
+      form: { firstName, lastName, guardian: {}, secondGuardian: {}, enrollment: { classId, enrollmentType: 'registration' } },
+    })
+  }
+  await page.goto(vantrel.address)
+  await page.goto(`${vantrel.origin}/app/administration/students`)
+  await expect(page.getByText('3 élèves', { exact: true })).toBeVisible()
+
+  // The export of every row, from the list's menu.
+  await page.getByRole('button', { name: 'Exporter' }).click()
+  const download = page.waitForEvent('download')
+  await page.getByRole('menu', { name: 'Exporter' }).getByRole('menuitem', { name: 'Excel' }).click()
+  const workbook = await download
+  expect(workbook.suggestedFilename()).toMatch(/\.xlsx$/)
+  const workbookPath = await workbook.path()
+  expect(readFileSync(workbookPath).subarray(0, 2).toString('latin1')).toBe('PK')
+  const sheets = execFileSync('unzip', ['-p', workbookPath]).toString('utf8')
+  expect(['AHOUANDJINOU', 'BOCOVO', 'DOSSA', 'Téléphone responsable'].map((text) => sheets.includes(text))).toEqual([
+    true,
+    true,
+    true,
+    true,
+  ])
+
+  // Archived: he leaves the register.
+  await page.getByRole('checkbox', { name: 'Sélectionner AHOUANDJINOU Mireille' }).check()
+  const bar = page.getByRole('region', { name: 'Élèves sélectionnés' })
+  await expect(bar).toContainText('1 élève sélectionné')
+  await bar.getByRole('button', { name: 'Archiver' }).click()
+  const dialog = page.getByRole('dialog')
+  await expect(dialog.getByRole('heading', { name: /Archiver les élèves sélectionnés/ })).toBeVisible()
+  await expect(dialog).toContainText('1 dossier sera retiré du registre actif.')
+  await dialog.getByRole('button', { name: 'Archiver les élèves' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(page.getByRole('row', { name: /AHOUANDJINOU/ })).toBeHidden()
+  await expect(page.getByText('2 élèves', { exact: true })).toBeVisible()
+
+  // Created by mistake: deleted for good by the Direction.
+  await page.getByRole('checkbox', { name: 'Sélectionner DOSSA Erreur' }).check()
+  await bar.getByRole('button', { name: 'Supprimer définitivement' }).click()
+  await expect(dialog.getByRole('heading', { name: /Supprimer définitivement/ })).toBeVisible()
+  await expect(dialog).toContainText('1 dossier sélectionné.')
+  await dialog.getByRole('button', { name: 'Supprimer définitivement' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(page.getByRole('row', { name: /DOSSA/ })).toBeHidden()
+  await expect(page.getByText('1 élève', { exact: true })).toBeVisible()
+  await expect(page.getByRole('row', { name: /BOCOVO Sènan/ })).toBeVisible()
+})
