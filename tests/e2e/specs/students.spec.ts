@@ -1,7 +1,9 @@
 // The pupils' screens driven through the page against the real program: a pupil created in the
 // four steps with his guardian and a photo cropped to 7:9, found in the register and opened with
 // each tab of his file; then, in a register of three pupils, one archived, one created by
-// mistake deleted for good, and the register exported to a workbook from its menu.
+// mistake deleted for good, and the register exported to a workbook from its menu; last, a
+// pupil moved to another class from his file, removed from it in that class's file and added to
+// a class from its file.
 
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
@@ -165,4 +167,56 @@ test('a pupil archived and one created by mistake deleted from the register, whi
   await expect(page.getByRole('row', { name: /DOSSA/ })).toBeHidden()
   await expect(page.getByText('1 élève', { exact: true })).toBeVisible()
   await expect(page.getByRole('row', { name: /BOCOVO Sènan/ })).toBeVisible()
+})
+
+test('a pupil moved to another class from his file, removed from it in the class file, then added to a class from its file', async ({ page, vantrel }) => {
+  const firstClassId = await schoolWithClass(vantrel)
+  const classForm = await vantrel.call('classes.formData', {})
+  const { classId: secondClassId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM2 B', level: 'CM2' } })
+  const { studentId } = await vantrel.call('students.create', {
+    form: {
+      firstName: 'Ayaba',
+      lastName: 'SOGLO',
+      guardian: {},
+      secondGuardian: {},
+      enrollment: { classId: firstClassId, enrollmentType: 'registration' },
+    },
+  })
+  await page.goto(vantrel.address)
+
+  // From his file: moved to CM2 B, his former class kept in his history.
+  await page.goto(`${vantrel.origin}/app/administration/students/${studentId}/school`)
+  await page.getByRole('button', { name: 'Changer la classe de l’élève' }).click()
+  const dialog = page.getByRole('dialog')
+  await expect(dialog.getByRole('heading', { name: 'Changer de classe' })).toBeVisible()
+  await dialog.getByRole('button', { name: 'Changer de classe' }).click()
+  await expect(dialog.getByRole('alert')).toContainText('Sélectionnez la nouvelle classe.')
+  await dialog.getByLabel('Nouvelle classe').selectOption({ label: 'CM2 B' })
+  await dialog.getByRole('button', { name: 'Changer de classe' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(page.getByText(/ · CM2 B · /)).toBeVisible()
+  const history = page.getByRole('table', { name: 'Historique scolaire' })
+  await expect(history.getByRole('row', { name: /CM1 A/ })).toContainText('Retirée')
+  await expect(history.getByRole('row', { name: /CM2 B/ })).toContainText('En cours')
+
+  // From CM2 B's file: removed after a confirmation; then added to CM1 A from its file.
+  await page.goto(`${vantrel.origin}/app/administration/classes/${secondClassId}/students`)
+  const row = page.getByRole('table', { name: 'Élèves de la classe' }).getByRole('row', { name: /SOGLO Ayaba/ })
+  await expect(row).toContainText('En cours')
+  await row.getByRole('button', { name: 'Retirer SOGLO Ayaba de la classe' }).click()
+  const confirmation = page.getByRole('alertdialog', { name: 'Retirer SOGLO Ayaba\u00a0?' })
+  await expect(confirmation).toContainText('Son inscription en CM2 B sera clôturée aujourd’hui')
+  await confirmation.getByRole('button', { name: 'Retirer de la classe' }).click()
+  await expect(row.getByRole('button', { name: 'Retirer SOGLO Ayaba de la classe' })).toBeHidden()
+  expect((await vantrel.call('students.workspace', { studentId })).record.class_id).toBeNull()
+
+  await page.goto(`${vantrel.origin}/app/administration/classes/${firstClassId}/students`)
+  await page.getByRole('button', { name: 'Ajouter un élève' }).click()
+  await expect(dialog.getByText('Sans classe cette année')).toBeVisible()
+  await dialog.getByRole('button', { name: 'Ajouter SOGLO Ayaba' }).click()
+  await expect(dialog).toBeHidden()
+  await expect(
+    page.getByRole('table', { name: 'Élèves de la classe' }).getByRole('row', { name: /SOGLO Ayaba/ }).getByText('En cours'),
+  ).toBeVisible()
+  expect((await vantrel.call('students.workspace', { studentId })).record.class_id).toBe(firstClassId)
 })
