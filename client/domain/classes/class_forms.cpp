@@ -241,7 +241,10 @@ std::vector<std::string> validateClassForm(const ClassForm& form) {
       if (trimmed(item.label).empty()) {
         messages.push_back("Le libellé de l’échéance " + k + " est obligatoire.");
       }
-      if (!isIsoDate(trimmed(item.dueOn))) {
+      // A blank date is an instalment without a deadline, as the class tariff and the fee
+      // plans store it ("Sans date"); refusing it would lock such a class out of its own form.
+      const std::string dueOn = trimmed(item.dueOn);
+      if (!dueOn.empty() && !isIsoDate(dueOn)) {
         messages.push_back("La date de l’échéance " + k + " est invalide.");
       }
     }

@@ -222,9 +222,9 @@ TEST(ClassForm, MessagesInTheScreensOrder) {
        "l’échéance 2 doit être un nombre entier strictement positif. | Le libellé de "
        "l’échéance 2 est obligatoire. | La date de l’échéance 2 est invalide. | Le montant de "
        "l’échéance 3 doit être un nombre entier strictement positif."},
-      {"instalments that add up", form([](ClassForm& f) {
+      {"instalments that add up, one without a date", form([](ClassForm& f) {
          f.tuitionAmount = 90000;
-         f.installments = {{"Tranche 1", 60000, "2026-10-05"}, {"Tranche 2", 30000, "2027-01-05"}};
+         f.installments = {{"Tranche 1", 60000, "2026-10-05"}, {"Tranche 2", 30000, " "}};
        }),
        ""},
   };
