@@ -1,9 +1,9 @@
 // The pupils' screens driven through the page against the real program: a pupil created in the
-// four steps with his guardian and a photo cropped to 7:9, found in the register and opened with
-// each tab of his file; then, in a register of three pupils, one archived, one created by
+// four steps with his guardian and a photo cropped to 7:9, found in the register, opened with
+// each tab of his file and edited (a new photo saved at once); then, in a register of three pupils, one archived, one created by
 // mistake deleted for good, and the register exported to a workbook from its menu; last, a
-// pupil moved to another class from his file, removed from it in that class's file and added to
-// a class from its file.
+// pupil moved to another class from his file, his enrollment type corrected by the Direction,
+// removed from his class in its file and added to a class from its file.
 
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
@@ -108,6 +108,20 @@ test('a pupil created in four steps with his guardian and a cropped photo, found
   await expect(page.getByText('Aucun élève ne correspond à la recherche.')).toBeVisible()
   await page.getByRole('searchbox').fill('agossou')
   await expect(row).toBeVisible()
+
+  // Edited from the register: the form opens on his records; a new photo is saved at once.
+  await row.getByRole('button', { name: 'Modifier le dossier de l’élève' }).click()
+  await expect(page).toHaveURL(/\/profile\?edit=1$/)
+  const edit = page.getByRole('dialog', { name: 'Modifier le dossier' })
+  await edit.getByLabel('Photo de l’élève').setInputFiles(PHOTO)
+  await page.getByRole('dialog', { name: 'Recadrer la photo' }).getByRole('button', { name: 'Utiliser cette photo' }).click()
+  await expect(page.getByText('Photo enregistrée')).toBeVisible()
+  await edit.getByLabel('Lieu de naissance').fill('Porto-Novo')
+  await edit.getByRole('button', { name: 'Enregistrer' }).click()
+  await expect(edit).toBeHidden()
+  await expect(page.getByText('Porto-Novo')).toBeVisible()
+  const stored = await vantrel.call('students.formData', { studentId: page.url().split('/').at(-2) })
+  expect(stored.birthPlace).toBe('Porto-Novo')
 })
 
 test('a pupil archived and one created by mistake deleted from the register, which is exported to a workbook', async ({
@@ -198,6 +212,15 @@ test('a pupil moved to another class from his file, removed from it in the class
   const history = page.getByRole('table', { name: 'Historique scolaire' })
   await expect(history.getByRole('row', { name: /CM1 A/ })).toContainText('Retirée')
   await expect(history.getByRole('row', { name: /CM2 B/ })).toContainText('En cours')
+
+  // The Direction corrects the enrollment type before any payment.
+  await page.getByRole('button', { name: 'Modifier le type' }).click()
+  const typeDialog = page.getByRole('dialog', { name: 'Modifier le type' })
+  await expect(typeDialog).toContainText('Correction réservée à la Direction pour SOGLO Ayaba.')
+  await typeDialog.getByRole('radio', { name: 'Ancien élève · Réinscription' }).check()
+  await typeDialog.getByRole('button', { name: 'Modifier le type' }).click()
+  await expect(typeDialog).toBeHidden()
+  await expect(history.getByRole('row', { name: /CM2 B/ })).toContainText('Ancien élève · Réinscription')
 
   // From CM2 B's file: removed after a confirmation; then added to CM1 A from its file.
   await page.goto(`${vantrel.origin}/app/administration/classes/${secondClassId}/students`)
