@@ -1,9 +1,10 @@
 // The pupils' screens driven through the page against the real program: a pupil created in the
 // four steps with his guardian and a photo cropped to 7:9, found in the register, opened with
-// each tab of his file and edited (a new photo saved at once); then, in a register of three pupils, one archived, one created by
-// mistake deleted for good, and the register exported to a workbook from its menu; last, a
-// pupil moved to another class from his file, his enrollment type corrected by the Direction,
-// removed from his class in its file and added to a class from its file.
+// each tab of his file and edited (a new photo saved at once); then, in a register of three
+// pupils, one archived, one created by mistake deleted for good, and the register exported to a
+// workbook from its menu; last, a pupil moved to another class from his file, his enrollment
+// type corrected by the Direction, removed from his class in its file and added to a class from
+// its file.
 
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
