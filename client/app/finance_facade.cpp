@@ -83,7 +83,7 @@ Json FinanceFacade::enrollmentRegisterExport(const EnrollmentRegisterQuery& quer
   openSchoolId();
   const std::optional<ActivePostContext> post = parts_.session.activePost();
   requireRead();
-  if (!post || !hasAbility("exportLists", post->permissions)) {
+  if (!post || !hasAbility("exportLists", post->roleKey, post->permissions)) {
     throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
   }
   const SchoolContext context = parts_.workContext.schoolContext();

@@ -66,7 +66,7 @@ constexpr const char* kTariffsListPort = "tariffs.list";
 constexpr const char* kTariffsRoute = "/app/finance/fees";
 
 void refuseExportWithout(const PostRights& rights) {
-  if (!hasAbility("exportLists", rights.permissions)) {
+  if (!hasAbility("exportLists", rights.roleKey, rights.permissions)) {
     throw UserError("Ce poste ne peut pas exporter de liste.", "access_denied");
   }
 }
@@ -119,7 +119,8 @@ std::vector<SettingsCard> ScreenDataFacade::settingsCards() {
 }
 
 std::vector<std::pair<std::string_view, bool>> ScreenDataFacade::abilities() {
-  return postAbilities(postRights(session_).permissions);
+  const PostRights rights = postRights(session_);
+  return postAbilities(rights.roleKey, rights.permissions);
 }
 
 std::string ScreenDataFacade::workYearId() const {
@@ -155,7 +156,7 @@ ListPage ScreenDataFacade::listPage(const ListRequest& request) {
 
 ListExportOptions ScreenDataFacade::listExportOptions(const std::string& port) {
   const PostRights rights = postRights(session_);
-  if (!hasAbility("exportLists", rights.permissions)) return {};
+  if (!hasAbility("exportLists", rights.roleKey, rights.permissions)) return {};
   if (port == kPostsListPort) {
     return {.allowed = canOpenRoute(rights.roleKey, kPostsRoute, rights.permissions)};
   }

@@ -97,7 +97,8 @@ TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
   EXPECT_EQ(call("screens.abilities", Json::object())["abilities"],
             Json::parse(R"({"changeYears": true, "changeSchoolSettings": true,
                             "archivePosts": true, "manageHolidaySessions": true,
-                            "exportLists": true})"));
+                            "exportLists": true, "readFinance": true,
+                            "correctEnrollmentTypes": true, "deleteStudents": true})"));
 }
 
 TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the active post may do on the screens beyond their catalog buttons (action_catalog.h):
 // change the school years, change the school's configuration, archive a post, manage the
-// holiday sessions, export a list. The screens ask for these flags instead of holding the
+// holiday sessions, export a list, read the pupils' accounts, and what only the Direction does
+// to a pupil's file. The screens ask for these flags instead of holding the
 // permission behind each; the use cases still check the permission when the work is done.
 //
 // Fixed at build time; callable from any thread.
@@ -19,12 +20,16 @@ namespace vantrel {
 //   archivePosts           give a post the "archived" status (archives.execute)
 //   manageHolidaySessions  create, close and reopen holiday sessions (holiday.sessions.manage)
 //   exportLists            export a list (reports.read or exports.run)
-// Each with whether a post holding `permissions` (its effective permissions) has it, in this
-// order.
+//   readFinance            read a pupil's account and the finance screens (finance.read)
+//   correctEnrollmentTypes change a pupil's enrollment type (the Direction's role)
+//   deleteStudents         delete a pupil's file for good (the Direction's role)
+// Each with whether a post of the role `roleKey` holding `permissions` (its effective
+// permissions) has it, in this order.
 std::vector<std::pair<std::string_view, bool>> postAbilities(
-    const std::vector<std::string>& permissions);
+    std::string_view roleKey, const std::vector<std::string>& permissions);
 
-// Whether a post holding `permissions` has the ability `name` (false for a name not above).
-bool hasAbility(std::string_view name, const std::vector<std::string>& permissions);
+// Whether such a post has the ability `name` (false for a name not above).
+bool hasAbility(std::string_view name, std::string_view roleKey,
+                const std::vector<std::string>& permissions);
 
 }  // namespace vantrel

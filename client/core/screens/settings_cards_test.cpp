@@ -54,35 +54,50 @@ TEST(SettingsCards, AreAllowedAsTheRouteGuardOpensTheirScreens) {
   }
 }
 
-TEST(PostAbilities, FollowThePermissionsBehindEach) {
+TEST(PostAbilities, FollowThePermissionsBehindEachAndTheDirectionsRole) {
   struct Case {
+    std::string roleKey;
     std::vector<std::string> permissions;
     std::vector<std::pair<std::string_view, bool>> abilities;
   };
   const std::vector<Case> cases = {
-      {{},
+      {"secretariat",
+       {},
        {{"changeYears", false},
         {"changeSchoolSettings", false},
         {"archivePosts", false},
         {"manageHolidaySessions", false},
-        {"exportLists", false}}},
-      {{"years.write", "settings.write", "archives.execute", "holiday.sessions.manage",
-        "reports.read"},
+        {"exportLists", false},
+        {"readFinance", false},
+        {"correctEnrollmentTypes", false},
+        {"deleteStudents", false}}},
+      // Every permission, but not the Direction: the pupils' files stay the Direction's.
+      {"custom:school:1",
+       {"years.write", "settings.write", "archives.execute", "holiday.sessions.manage",
+        "reports.read", "finance.read"},
        {{"changeYears", true},
         {"changeSchoolSettings", true},
         {"archivePosts", true},
         {"manageHolidaySessions", true},
-        {"exportLists", true}}},
-      // Reading years or settings grants no change; either export permission exports.
-      {{"years.read", "settings.read", "exports.run"},
+        {"exportLists", true},
+        {"readFinance", true},
+        {"correctEnrollmentTypes", false},
+        {"deleteStudents", false}}},
+      // Reading years or settings grants no change; either export permission exports; the
+      // Direction's role corrects and deletes pupils' files whatever its permissions.
+      {"direction",
+       {"years.read", "settings.read", "exports.run"},
        {{"changeYears", false},
         {"changeSchoolSettings", false},
         {"archivePosts", false},
         {"manageHolidaySessions", false},
-        {"exportLists", true}}},
+        {"exportLists", true},
+        {"readFinance", false},
+        {"correctEnrollmentTypes", true},
+        {"deleteStudents", true}}},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(postAbilities(test.permissions), test.abilities);
+    EXPECT_EQ(postAbilities(test.roleKey, test.permissions), test.abilities) << test.roleKey;
   }
 }
 

@@ -184,7 +184,7 @@ test('a fee plan created in its form and shown in its detail; a plan pupils are 
   const tuition = rows.find((row: { kind: string; status: string }) => row.kind === 'tuition' && row.status === 'active')
   await page.goto(`${vantrel.origin}/app/finance/fees/${tuition.id}`)
   await expect(page.getByText('Historique protégé')).toBeVisible()
-  await expect(page.getByText('Aucune échéance : paiement libre jusqu’au solde.')).toHaveCount(0)
+  await expect(page.getByText('Aucune échéance\u00a0: paiement libre jusqu’au solde.')).toHaveCount(0)
   await expect(page.getByRole('link', { name: 'Modifier' })).toHaveCount(0)
   await page.goto(`${vantrel.origin}/app/finance/fees/${tuition.id}/edit`)
   await expect(page.getByRole('heading', { name: 'Configurer le plan de frais' })).toBeVisible()

@@ -27,6 +27,12 @@ export interface PostAbilities {
   manageHolidaySessions: boolean
   /** Export a list. */
   exportLists: boolean
+  /** Read a pupil's account and the finance screens. */
+  readFinance: boolean
+  /** Correct a pupil's enrollment type (the Direction). */
+  correctEnrollmentTypes: boolean
+  /** Delete a pupil's file for good (the Direction). */
+  deleteStudents: boolean
 }
 
 export const screensApi = {

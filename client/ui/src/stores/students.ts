@@ -18,24 +18,25 @@ import {
 import type { RecordTabsSpecification, ScreenAction } from '../components/generic/types'
 import { errorCode, errorMessage } from '../feedback/errors'
 import { formatCount } from '../format'
-import { useAppStore } from './app'
+import { useAbilitiesStore } from './abilities'
 import { changeFollower } from './following'
 import { remoteList } from './remoteList'
 
 const FILE_SCREEN_ID = 'STU-010'
-const DIRECTION_ROLE = 'direction'
 
 export const useStudentsStore = defineStore('students', () => {
-  const app = useAppStore()
+  const abilities = useAbilitiesStore()
 
   /** The catalog as the register or the file read it last. */
   const actions = ref<ScreenAction[]>([])
   /** The post is offered the action (an unknown one never). */
   const offers = (actionId: string) => actions.value.some((action) => action.actionId === actionId && action.allowed)
-  /** The Direction alone deletes pupils and corrects an enrollment type (the core refuses others). */
-  const isDirection = computed(() => app.workstation?.postRole === DIRECTION_ROLE)
+  /** The Direction alone deletes pupils' files (the core refuses others). */
+  const deletesStudents = computed(() => abilities.allows('deleteStudents'))
+  /** The Direction alone corrects an enrollment type (the core refuses others). */
+  const correctsEnrollmentTypes = computed(() => abilities.allows('correctEnrollmentTypes'))
   /** The post may read the pupils' accounts. */
-  const readsFinance = computed(() => app.workstation?.postPermissions.includes('finance.read') ?? false)
+  const readsFinance = computed(() => abilities.allows('readFinance'))
 
   // --- the register
 
@@ -110,6 +111,7 @@ export const useStudentsStore = defineStore('students', () => {
         screensApi.actions(),
         studentsApi.workspace(id),
         classes.value.length > 0 ? Promise.resolve(classes.value) : readClasses().catch(() => []),
+        abilities.refresh().catch(() => null),
       ])
       if (id !== shownStudentId.value) return
       if (declared.pattern !== 'record-tabs') throw new Error(`${FILE_SCREEN_ID} is not a record with tabs`)
@@ -131,7 +133,8 @@ export const useStudentsStore = defineStore('students', () => {
   return {
     actions,
     offers,
-    isDirection,
+    deletesStudents,
+    correctsEnrollmentTypes,
     readsFinance,
     classes,
     readClasses,

@@ -143,6 +143,9 @@ async function mountPage(changeYears = true, rows: YearRow[] = years) {
     archivePosts: false,
     manageHolidaySessions: false,
     exportLists: false,
+    readFinance: false,
+    correctEnrollmentTypes: false,
+    deleteStudents: false,
   })
   vi.mocked(yearsApi.statusChanges).mockResolvedValue(wording)
   vi.mocked(listsApi.page).mockResolvedValue(pageOf(rows))

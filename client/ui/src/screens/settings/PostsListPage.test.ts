@@ -80,6 +80,9 @@ async function mountPage(mayExport = false) {
     archivePosts: false,
     manageHolidaySessions: false,
     exportLists: false,
+    readFinance: false,
+    correctEnrollmentTypes: false,
+    deleteStudents: false,
   })
   const router = createRouter({
     history: createMemoryHistory(),

@@ -106,6 +106,9 @@ async function mountPage(writer = true) {
     archivePosts: false,
     manageHolidaySessions: false,
     exportLists: false,
+    readFinance: false,
+    correctEnrollmentTypes: false,
+    deleteStudents: false,
   })
   vi.mocked(schoolSettingsApi.newSection).mockImplementation(async (count) => drafted(count))
   const wrapper = mount(SchoolSettingsPage, { global: { plugins: [createPinia()] } })

@@ -56,6 +56,9 @@ async function openSwitcher(options: { context?: WorkContext; changeYears?: bool
     archivePosts: false,
     manageHolidaySessions: false,
     exportLists: false,
+    readFinance: false,
+    correctEnrollmentTypes: false,
+    deleteStudents: false,
   })
   vi.mocked(appApi.state).mockResolvedValue(state)
   vi.mocked(shellApi.workContext).mockResolvedValue(view(options.activeYearId === undefined ? 'y1' : options.activeYearId))

@@ -7,9 +7,7 @@ import { listsApi } from '../../../api/lists'
 import { screensApi } from '../../../api/screens'
 import { type StudentRow, studentsApi } from '../../../api/students'
 import type { ActionDefinition, ResourceListSpecification } from '../../../components/generic/types'
-import type { AppState } from '../../../core/types'
 import { resetFeedbackForTest } from '../../../feedback/feedback'
-import { useAppStore } from '../../../stores/app'
 import StudentsListPage from './StudentsListPage.vue'
 
 vi.mock('../../../api/screens', () => ({ screensApi: { specification: vi.fn(), actions: vi.fn(), abilities: vi.fn() } }))
@@ -55,10 +53,9 @@ const pupil = (id: string, name: string): StudentRow =>
 
 async function mountPage(roleKey: string, allowed: (actionId: string) => boolean) {
   setActivePinia(createPinia())
-  useAppStore().state = { workstation: { postRole: roleKey, postPermissions: [] } } as unknown as AppState
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed: allowed(action.actionId) })))
-  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false })
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, correctEnrollmentTypes: false, deleteStudents: roleKey === 'direction' })
   vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: false, detailed: false })
   vi.mocked(studentsApi.classChoices).mockResolvedValue([])
   const rows = [pupil('a', 'AGOSSOU Koffi'), pupil('b', 'BOCOVO Sènan')]
