@@ -23,6 +23,8 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/temporary_folder.h"
+
 namespace vantrel {
 namespace styled_workbook_test {
 
@@ -30,30 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 // A folder of the test's own, removed at the end.
-class Folder {
- public:
-  explicit Folder(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("vantrel-workbook-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
+struct Folder : TemporaryFolderForTest {
+  explicit Folder(const std::string& name) : TemporaryFolderForTest("workbook-" + name) {}
 };
 
 // The parts of a written workbook, unzipped with libzip.
