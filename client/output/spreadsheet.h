@@ -1,0 +1,61 @@
+#pragma once
+// Reading a spreadsheet file a user chose: the sheets of an .xlsx workbook (libzip + pugixml),
+// of an older binary .xls workbook (libfreexl) or of a .csv file, as rows of typed cells. The
+// format is told by the file's first bytes, not by its name: a renamed picture is refused, an
+// .xlsx saved as .xls is still read.
+//
+// The reader protects the post: it refuses a file larger than the limits before reading it,
+// stops unpacking past the unpacked-size limit (a zip bomb) and stops at the row limit. Every
+// refusal is a French sentence a secretary can act on.
+//
+// Pure; callable from any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/export_dataset.h"
+
+namespace vantrel {
+
+struct SpreadsheetCell {
+  enum class Kind { kEmpty, kText, kNumber, kBoolean, kDate };
+  Kind kind = Kind::kEmpty;
+  // kText: the text (shared, inline or rich text runs joined; a formula's cached text).
+  // kDate: the calendar date "yyyy-mm-dd" of a number cell whose number format is a date
+  // format (in the workbook's 1900 or 1904 date system), or of an .xls date cell.
+  std::string text;
+  // kNumber and kBoolean (1 or 0): the value (a formula's cached value).
+  double number = 0;
+};
+
+struct SpreadsheetSheet {
+  std::string name;  // "Élèves"; "Feuille 1" for a CSV file
+  // Rows in file order, each as long as its last non-empty cell; a row with no cell at all in
+  // the file is kept as an empty row, so that `rows[i]` is the sheet's row i + 1.
+  std::vector<std::vector<SpreadsheetCell>> rows;
+};
+
+struct SpreadsheetLimits {
+  size_t maxFileBytes = 20u << 20;       // on disk
+  size_t maxUnpackedBytes = 200u << 20;  // the parts of an .xlsx once unzipped, all together
+  size_t maxRows = 10000;                // per sheet, the header row included
+};
+
+// The sheets of the file's bytes, in workbook order. Raises OutputError with a French sentence:
+//  - "Le fichier dépasse 20 Mo : enregistrez-le sans images ni mise en forme superflue." (the
+//    limit in the message follows `limits`);
+//  - "Ce fichier n’est pas un classeur lisible : choisissez un fichier .xlsx, .xls ou .csv.";
+//  - "Le classeur est endommagé ou incomplet : enregistrez-le de nouveau puis réessayez.";
+//  - "Le classeur est protégé par un mot de passe : retirez la protection puis réessayez.";
+//  - "Le classeur dépasse 200 Mo une fois décompressé : il ne peut pas être lu.";
+//  - "La feuille « <name> » dépasse 10 000 lignes : importez-la en plusieurs fichiers.";
+//  - "Le classeur ne contient aucune feuille.".
+// A CSV file is UTF-8 (with or without a byte-order mark) or, when not valid UTF-8,
+// Windows-1252; its separator is ";" or ",", whichever the first line holds more of outside
+// quotes; quoted fields may hold separators, doubled quotes and line breaks. Its cells are text.
+std::vector<SpreadsheetSheet> readSpreadsheet(std::string_view bytes,
+                                              const SpreadsheetLimits& limits = {});
+
+}  // namespace vantrel
