@@ -1,24 +1,19 @@
 #include "output/styled_workbook.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <compare>
 #include <ctime>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "output/cell_text.h"
+#include "output/workbook_file.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -58,57 +53,6 @@ constexpr size_t kWidthSampleRows = 500;
 constexpr size_t kMaxSheetRows = 1048576;
 constexpr size_t kMaxSheetColumns = 16384;
 constexpr size_t kMaxCellCharacters = 32767;
-
-[[noreturn]] void fail(const std::string& reason) {
-  throw OutputError("Le classeur n’a pas pu être écrit\u00a0: " + reason + ".");
-}
-
-std::string systemReason(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "le dossier de destination n’existe pas";
-    case EACCES:
-    case EPERM:
-      return "l’accès au dossier de destination est refusé";
-    case EROFS:
-      return "le dossier de destination est en lecture seule";
-    case ENOSPC:
-    case EDQUOT:
-      return "l’espace disque est insuffisant";
-    case EISDIR:
-      return "un dossier porte déjà ce nom";
-    case ENAMETOOLONG:
-      return "le nom du fichier est trop long";
-    default:
-      return "erreur du système (" + std::system_category().message(error) + ")";
-  }
-}
-
-std::string libraryReason(lxw_error error) {
-  switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-      return "la mémoire est insuffisante";
-    case LXW_ERROR_CREATING_XLSX_FILE:
-      return "le fichier ne peut pas être créé";
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-      return "un fichier temporaire n’a pas pu être utilisé";
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_PARAMETER_ERROR:
-    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
-    case LXW_ERROR_ZIP_INTERNAL_ERROR:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-      return "la compression du fichier a échoué";
-    default:
-      return std::string("erreur d’écriture (") + lxw_strerror(error) + ")";
-  }
-}
-
-void check(lxw_error error) {
-  if (error != LXW_NO_ERROR) fail(libraryReason(error));
-}
 
 // The text cut to what a cell holds, at a character boundary.
 std::string cellSized(std::string text) {
@@ -154,8 +98,7 @@ class Formats {
   lxw_format* of(const CellStyle& style) {
     auto found = made_.find(style);
     if (found != made_.end()) return found->second;
-    lxw_format* format = workbook_add_format(workbook_);
-    if (format == nullptr) fail(libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    lxw_format* format = requireWorkbookObject(workbook_add_format(workbook_));
     format_set_font_name(format, std::string(style.font).c_str());
     format_set_font_size(format, style.size);
     format_set_font_color(format, style.color);
@@ -248,11 +191,11 @@ class SheetWriter {
         {.size = 9, .color = kSlate, .fill = kLightTeal},
     };
     for (lxw_row_t row = 0; row < 4; ++row) {
-      check(worksheet_set_row(sheet_, row, kTitleRowHeights[row], nullptr));
+      checkWorkbookCall(worksheet_set_row(sheet_, row, kTitleRowHeights[row], nullptr));
       writeAcross(row, titleTexts[row], formats_.of(titleStyles[row]));
     }
 
-    check(worksheet_set_row(sheet_, kLabelRow, kLabelRowHeight, nullptr));
+    checkWorkbookCall(worksheet_set_row(sheet_, kLabelRow, kLabelRowHeight, nullptr));
     for (size_t column = 0; column < dataset_.columns.size(); ++column) {
       const ExportColumn& spec = dataset_.columns[column];
       const CellStyle style{.bold = true,
@@ -261,13 +204,13 @@ class SheetWriter {
                             .alignRight = rightAligned(spec.type),
                             .bottomBorder = LXW_BORDER_MEDIUM,
                             .bottomBorderColor = kGold};
-      check(worksheet_write_string(sheet_, kLabelRow, static_cast<lxw_col_t>(column),
-                                   cellText(spec.label).c_str(), formats_.of(style)));
+      checkWorkbookCall(worksheet_write_string(sheet_, kLabelRow, static_cast<lxw_col_t>(column),
+                                               cellText(spec.label).c_str(), formats_.of(style)));
     }
 
     for (size_t index = 0; index < dataset_.rows.size(); ++index) {
       const auto row = static_cast<lxw_row_t>(kFirstDataRow + index);
-      check(worksheet_set_row(sheet_, row, kDataRowHeight, nullptr));
+      checkWorkbookCall(worksheet_set_row(sheet_, row, kDataRowHeight, nullptr));
       // Sheet rows are numbered from 1: row 6, the first data row, is even and white.
       const bool even = (row + 1) % 2 == 0;
       const std::vector<ExportCell>& values = dataset_.rows[index];
@@ -283,9 +226,10 @@ class SheetWriter {
   void writeAcross(lxw_row_t row, const std::string& text, lxw_format* format) {
     const auto lastColumn = static_cast<lxw_col_t>(dataset_.columns.size() - 1);
     if (lastColumn == 0) {
-      check(worksheet_write_string(sheet_, row, 0, text.c_str(), format));
+      checkWorkbookCall(worksheet_write_string(sheet_, row, 0, text.c_str(), format));
     } else {
-      check(worksheet_merge_range(sheet_, row, 0, row, lastColumn, text.c_str(), format));
+      checkWorkbookCall(
+          worksheet_merge_range(sheet_, row, 0, row, lastColumn, text.c_str(), format));
     }
   }
 
@@ -303,14 +247,14 @@ class SheetWriter {
     if (number != nullptr && std::isfinite(*number)) {
       if (type == ColumnType::kMoney) style.numberFormat = kMoneyFormat;
       if (type == ColumnType::kNumber) style.numberFormat = kNumberFormat;
-      check(worksheet_write_number(sheet_, row, column, *number, formats_.of(style)));
+      checkWorkbookCall(worksheet_write_number(sheet_, row, column, *number, formats_.of(style)));
     } else if (const auto* day = std::get_if<std::chrono::sys_days>(&value)) {
       style.numberFormat = kDateFormat;
       lxw_datetime date = excelDate(*day);
-      check(worksheet_write_datetime(sheet_, row, column, &date, formats_.of(style)));
+      checkWorkbookCall(worksheet_write_datetime(sheet_, row, column, &date, formats_.of(style)));
     } else {
       style.numberFormat = kTextFormat;
-      check(
+      checkWorkbookCall(
           worksheet_write_string(sheet_, row, column, cellText(value).c_str(), formats_.of(style)));
     }
   }
@@ -318,82 +262,6 @@ class SheetWriter {
   lxw_worksheet* sheet_;
   const ExportDataset& dataset_;
   Formats formats_;
-};
-
-// A new, empty file beside `path`, under a name of its own: the workbook is written there and
-// takes the final name only once complete, so a failure never leaves half a file behind.
-std::filesystem::path createTemporaryBeside(const std::filesystem::path& path) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  const std::filesystem::path directory =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::filesystem::path candidate =
-        directory / ("." + path.filename().string() + "." + std::to_string(getpid()) + "-" +
-                     std::to_string(counter++) + "-" + std::to_string(random()) + ".tmp");
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
-    if (errno != EEXIST) fail(systemReason(errno));
-  }
-  fail(systemReason(EEXIST));
-}
-
-// Removes the temporary file unless it was given its final name.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(path_, ignored);
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
-  void renameTo(const std::filesystem::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) fail(systemReason(errno));
-    path_.clear();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Owns the workbook until it is closed; one left open by a failure is closed (written to the
-// temporary file, which is then removed) so that the library frees it.
-class Workbook {
- public:
-  explicit Workbook(const std::filesystem::path& path) {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (workbook_ == nullptr) fail(libraryReason(LXW_ERROR_CREATING_TMPFILE));
-  }
-  ~Workbook() {
-    if (workbook_ != nullptr) workbook_close(workbook_);
-  }
-  Workbook(const Workbook&) = delete;
-  Workbook& operator=(const Workbook&) = delete;
-
-  lxw_workbook* get() const { return workbook_; }
-
-  void close() {
-    errno = 0;
-    const lxw_error error = workbook_close(workbook_);
-    const int systemError = errno;
-    workbook_ = nullptr;
-    if (error == LXW_ERROR_CREATING_XLSX_FILE && systemError != 0) fail(systemReason(systemError));
-    check(error);
-  }
-
- private:
-  lxw_workbook* workbook_ = nullptr;
 };
 
 void setProperties(lxw_workbook* workbook, const ExportDataset& dataset) {
@@ -407,48 +275,44 @@ void setProperties(lxw_workbook* workbook, const ExportDataset& dataset) {
   properties.author = author.data();
   properties.company = company.data();
   properties.created = std::time(nullptr);
-  check(workbook_set_properties(workbook, &properties));
+  checkWorkbookCall(workbook_set_properties(workbook, &properties));
 }
 
 void write(const ExportDataset& dataset, const ExportMoment& moment,
            const std::filesystem::path& path) {
   validateExportDataset(dataset);
   if (dataset.columns.size() > kMaxSheetColumns) {
-    fail("une feuille compte au plus " + std::to_string(kMaxSheetColumns) + " colonnes");
+    failWorkbookWrite("une feuille compte au plus " + std::to_string(kMaxSheetColumns) +
+                      " colonnes");
   }
   if (dataset.rows.size() > kMaxSheetRows - kFirstDataRow) {
-    fail("une feuille compte au plus " + std::to_string(kMaxSheetRows - kFirstDataRow) +
-         " lignes de données");
+    failWorkbookWrite("une feuille compte au plus " +
+                      std::to_string(kMaxSheetRows - kFirstDataRow) + " lignes de données");
   }
   const std::vector<double> widths = columnWidths(dataset);
 
-  TemporaryFile temporary(createTemporaryBeside(path));
-  {
-    Workbook workbook(temporary.path());
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "Liste");
-    if (sheet == nullptr) fail(libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  WorkbookFile workbook(path, /*constantMemory=*/true);
+  lxw_worksheet* sheet = requireWorkbookObject(workbook_add_worksheet(workbook.get(), "Liste"));
 
-    for (size_t column = 0; column < widths.size(); ++column) {
-      const auto col = static_cast<lxw_col_t>(column);
-      check(worksheet_set_column(sheet, col, col, widths[column], nullptr));
-    }
-    SheetWriter(workbook.get(), sheet, dataset).write(moment);
-
-    const auto lastColumn = static_cast<lxw_col_t>(dataset.columns.size() - 1);
-    const auto lastRow =
-        static_cast<lxw_row_t>(std::max<size_t>(kFirstDataRow, kLabelRow + dataset.rows.size()));
-    check(worksheet_autofilter(sheet, kLabelRow, 0, lastRow, lastColumn));
-
-    worksheet_set_margins(sheet, 0.35, 0.35, 0.65, 0.65);
-    // The header and footer margins are set on the sheet itself: the library's setters for them
-    // also write a (here empty) page header and footer.
-    sheet->margin_header = 0.2;
-    sheet->margin_footer = 0.2;
-
-    setProperties(workbook.get(), dataset);
-    workbook.close();
+  for (size_t column = 0; column < widths.size(); ++column) {
+    const auto col = static_cast<lxw_col_t>(column);
+    checkWorkbookCall(worksheet_set_column(sheet, col, col, widths[column], nullptr));
   }
-  temporary.renameTo(path);
+  SheetWriter(workbook.get(), sheet, dataset).write(moment);
+
+  const auto lastColumn = static_cast<lxw_col_t>(dataset.columns.size() - 1);
+  const auto lastRow =
+      static_cast<lxw_row_t>(std::max<size_t>(kFirstDataRow, kLabelRow + dataset.rows.size()));
+  checkWorkbookCall(worksheet_autofilter(sheet, kLabelRow, 0, lastRow, lastColumn));
+
+  worksheet_set_margins(sheet, 0.35, 0.35, 0.65, 0.65);
+  // The header and footer margins are set on the sheet itself: the library's setters for them
+  // also write a (here empty) page header and footer.
+  sheet->margin_header = 0.2;
+  sheet->margin_footer = 0.2;
+
+  setProperties(workbook.get(), dataset);
+  workbook.finish();
 }
 
 }  // namespace
