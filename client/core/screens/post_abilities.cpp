@@ -22,6 +22,7 @@ constexpr AbilityRule kAbilities[] = {
     {"manageHolidaySessions", {"holiday.sessions.manage"}},
     {"exportLists", {"reports.read", "exports.run"}},
     {"readFinance", {"finance.read"}},
+    {"assignOptionalFees", {"fees.write"}},
     {"correctEnrollmentTypes", {}, true},
     {"deleteStudents", {}, true},
 };

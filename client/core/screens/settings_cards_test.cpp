@@ -69,22 +69,25 @@ TEST(PostAbilities, FollowThePermissionsBehindEachAndTheDirectionsRole) {
         {"manageHolidaySessions", false},
         {"exportLists", false},
         {"readFinance", false},
+        {"assignOptionalFees", false},
         {"correctEnrollmentTypes", false},
         {"deleteStudents", false}}},
       // Every permission, but not the Direction: the pupils' files stay the Direction's.
       {"custom:school:1",
        {"years.write", "settings.write", "archives.execute", "holiday.sessions.manage",
-        "reports.read", "finance.read"},
+        "reports.read", "finance.read", "fees.write"},
        {{"changeYears", true},
         {"changeSchoolSettings", true},
         {"archivePosts", true},
         {"manageHolidaySessions", true},
         {"exportLists", true},
         {"readFinance", true},
+        {"assignOptionalFees", true},
         {"correctEnrollmentTypes", false},
         {"deleteStudents", false}}},
       // Reading years or settings grants no change; either export permission exports; the
-      // Direction's role corrects and deletes pupils' files whatever its permissions.
+      // Direction's role corrects and deletes pupils' files whatever its permissions, but gives
+      // optional fees only through fees.write like any post.
       {"direction",
        {"years.read", "settings.read", "exports.run"},
        {{"changeYears", false},
@@ -93,6 +96,7 @@ TEST(PostAbilities, FollowThePermissionsBehindEachAndTheDirectionsRole) {
         {"manageHolidaySessions", false},
         {"exportLists", true},
         {"readFinance", false},
+        {"assignOptionalFees", false},
         {"correctEnrollmentTypes", true},
         {"deleteStudents", true}}},
   };

@@ -29,6 +29,8 @@ export interface PostAbilities {
   exportLists: boolean
   /** Read a pupil's account and the finance screens. */
   readFinance: boolean
+  /** Give a pupil one of the year's optional fees. */
+  assignOptionalFees: boolean
   /** Correct a pupil's enrollment type (the Direction). */
   correctEnrollmentTypes: boolean
   /** Delete a pupil's file for good (the Direction). */

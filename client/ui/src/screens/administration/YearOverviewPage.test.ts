@@ -104,7 +104,7 @@ async function mountPage(options: { writer?: boolean; page?: YearWorkspace | Err
   vi.mocked(screensApi.actions).mockResolvedValue([
     { actionId: 'year.period.create', label: 'Ajouter une période', ariaLabel: 'Ajouter une période scolaire', icon: 'plus', tone: 'secondary', effect: 'modal', permissions: ['years.write'], offline: 'queued', audit: 'required', sync: 'outbox', allowed: writer },
   ])
-  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: writer, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, correctEnrollmentTypes: false, deleteStudents: false })
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: writer, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, assignOptionalFees: false, correctEnrollmentTypes: false, deleteStudents: false })
   vi.mocked(yearsApi.statusChanges).mockResolvedValue(wording)
   const page = options.page ?? workspace()
   if (page instanceof Error) vi.mocked(yearsApi.workspace).mockRejectedValue(page)

@@ -144,6 +144,7 @@ async function mountPage(changeYears = true, rows: YearRow[] = years) {
     manageHolidaySessions: false,
     exportLists: false,
     readFinance: false,
+    assignOptionalFees: false,
     correctEnrollmentTypes: false,
     deleteStudents: false,
   })

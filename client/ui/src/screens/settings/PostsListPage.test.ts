@@ -81,6 +81,7 @@ async function mountPage(mayExport = false) {
     manageHolidaySessions: false,
     exportLists: false,
     readFinance: false,
+    assignOptionalFees: false,
     correctEnrollmentTypes: false,
     deleteStudents: false,
   })

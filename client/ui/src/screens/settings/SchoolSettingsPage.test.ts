@@ -107,6 +107,7 @@ async function mountPage(writer = true) {
     manageHolidaySessions: false,
     exportLists: false,
     readFinance: false,
+    assignOptionalFees: false,
     correctEnrollmentTypes: false,
     deleteStudents: false,
   })

@@ -57,6 +57,7 @@ async function openSwitcher(options: { context?: WorkContext; changeYears?: bool
     manageHolidaySessions: false,
     exportLists: false,
     readFinance: false,
+    assignOptionalFees: false,
     correctEnrollmentTypes: false,
     deleteStudents: false,
   })

@@ -116,7 +116,7 @@ async function mountPage(rows: ClassRow[], options = optionsWith([section('p1', 
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed })))
   vi.mocked(classesApi.formOptions).mockResolvedValue(options)
-  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, correctEnrollmentTypes: false, deleteStudents: false })
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, assignOptionalFees: false, correctEnrollmentTypes: false, deleteStudents: false })
   vi.mocked(listsApi.page).mockResolvedValue(pageOf(rows))
   vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: false, detailed: false })
   const router = createRouter({

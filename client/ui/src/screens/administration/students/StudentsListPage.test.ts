@@ -55,7 +55,7 @@ async function mountPage(roleKey: string, allowed: (actionId: string) => boolean
   setActivePinia(createPinia())
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((action) => ({ ...action, allowed: allowed(action.actionId) })))
-  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, correctEnrollmentTypes: false, deleteStudents: roleKey === 'direction' })
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, assignOptionalFees: false, correctEnrollmentTypes: false, deleteStudents: roleKey === 'direction' })
   vi.mocked(listsApi.exportOptions).mockResolvedValue({ allowed: false, detailed: false })
   vi.mocked(studentsApi.classChoices).mockResolvedValue([])
   const rows = [pupil('a', 'AGOSSOU Koffi'), pupil('b', 'BOCOVO Sènan')]

@@ -71,7 +71,7 @@ async function mountPage(exportOptions = { allowed: false, detailed: false }) {
   vi.mocked(listsApi.exportOptions).mockResolvedValue(exportOptions)
   vi.mocked(screensApi.specification).mockResolvedValue(declaration)
   vi.mocked(screensApi.actions).mockResolvedValue(catalog.map((entry) => ({ ...entry, allowed: true })))
-  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, correctEnrollmentTypes: false, deleteStudents: false })
+  vi.mocked(screensApi.abilities).mockResolvedValue({ changeYears: false, changeSchoolSettings: false, archivePosts: false, manageHolidaySessions: false, exportLists: false, readFinance: false, assignOptionalFees: false, correctEnrollmentTypes: false, deleteStudents: false })
   vi.mocked(classesApi.choices).mockResolvedValue([{ id: 'k1', label: '6e A' }, { id: 'k2', label: '6e B' }, { id: 'k3', label: '5e A' }])
   vi.mocked(teachingApi.courseOptions).mockResolvedValue({
     subjects: [{ id: 's1', label: 'Mathématiques' }, { id: 's2', label: 'Français' }],
