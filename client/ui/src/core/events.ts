@@ -15,11 +15,14 @@ export const DATA_CHANGED_EVENT = 'vantrel:data-changed'
 // ({fileName, message}).
 export const DOWNLOAD_FINISHED_EVENT = 'download-finished'
 export const DOWNLOAD_FAILED_EVENT = 'download-failed'
+// A pupils' import is under way: {done, total} rows created or refused so far.
+export const STUDENT_IMPORT_PROGRESS_EVENT = 'vantrel:student-import-progress'
 export const CORE_EVENT_NAMES = [
   SYNC_STATE_EVENT,
   DATA_CHANGED_EVENT,
   DOWNLOAD_FINISHED_EVENT,
   DOWNLOAD_FAILED_EVENT,
+  STUDENT_IMPORT_PROGRESS_EVENT,
 ] as const
 
 /** The part of EventSource this module uses, so that tests can hand in their own. */

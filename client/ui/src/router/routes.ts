@@ -133,6 +133,12 @@ export const routes: RouteRecordRaw[] = [
         component: () => import('../screens/administration/students/StudentNewPage.vue'),
         meta: { screenId: 'STU-002', department: 'administration' },
       },
+      {
+        path: 'administration/students/import',
+        name: 'student-import',
+        component: () => import('../screens/administration/students/StudentImportPage.vue'),
+        meta: { screenId: 'STU-003', department: 'administration' },
+      },
       // The pupil's file and its tabs: one page, the tab below the pupil's path.
       ...[
         { tab: '', name: 'student-detail', screenId: 'STU-010' },

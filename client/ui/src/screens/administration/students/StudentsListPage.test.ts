@@ -81,18 +81,18 @@ describe('StudentsListPage', () => {
   })
 
   it.each([
-    { post: 'the Direction', roleKey: 'direction', archives: true, buttons: ['Archiver', 'Supprimer définitivement'] },
-    { post: 'a secretariat that may archive', roleKey: 'secretariat', archives: true, buttons: ['Archiver'] },
-    { post: 'a secretariat that may not archive', roleKey: 'secretariat', archives: false, buttons: [] },
-  ])('with a selection, offers $post the buttons $buttons; the import never', async ({ roleKey, archives, buttons }) => {
-    const wrapper = await mountPage(roleKey, (id) => id !== 'student.archive' || archives)
+    { post: 'the Direction', roleKey: 'direction', archives: true, imports: true, buttons: ['Archiver', 'Supprimer définitivement'] },
+    { post: 'a secretariat that may archive', roleKey: 'secretariat', archives: true, imports: true, buttons: ['Archiver'] },
+    { post: 'a post that may neither archive nor import', roleKey: 'secretariat', archives: false, imports: false, buttons: [] },
+  ])('with a selection, offers $post the buttons $buttons; the import when allowed', async ({ roleKey, archives, imports, buttons }) => {
+    const wrapper = await mountPage(roleKey, (id) => (id === 'student.archive' ? archives : id === 'student.import' ? imports : true))
     mounted = wrapper
+    expect(buttonsNamed(wrapper, 'Importer des élèves')).toHaveLength(imports ? 1 : 0)
     expect(wrapper.find('[aria-label="Élèves sélectionnés"]').exists()).toBe(false)
     await wrapper.get('input[aria-label="Sélectionner AGOSSOU Koffi"]').setValue(true)
     const bar = wrapper.get('[aria-label="Élèves sélectionnés"]')
     expect(bar.text()).toContain('1 élève sélectionné')
     expect(bar.findAll('button').map((button) => button.text())).toEqual(buttons)
-    expect(buttonsNamed(wrapper, 'Importer des élèves')).toHaveLength(0)
   })
 
   it('keeps the deletion open on its refusals, tries again only the refused pupils, then closes', async () => {
