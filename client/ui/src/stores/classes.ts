@@ -1,6 +1,7 @@
 // The classes of the work context's year: the classes list (CLA-001) a page at a time (through
-// `remoteList.ts`), the class file (CLA-010), the class form, archiving, the export of a tab of
-// the file, and the programs that waves and promotions belong to. Each screen's declaration and
+// `remoteList.ts`), the class file (CLA-010, through `remoteRecord.ts`), the class form,
+// archiving, the export of a tab of the file, and the programs that waves and promotions belong
+// to. Each screen's declaration and
 // action catalog come from the core with its data; the core searches and pages the list, checks
 // every form and permission and words every refusal.
 import { defineStore } from 'pinia'
@@ -16,12 +17,10 @@ import {
   classesApi,
   programsApi,
 } from '../api/classes'
-import { screensApi } from '../api/screens'
 import type { RecordTabsSpecification, ScreenAction } from '../components/generic/types'
-import { errorCode, errorMessage } from '../feedback/errors'
 import { formatCount } from '../format'
-import { changeFollower } from './following'
 import { remoteList } from './remoteList'
+import { remoteRecord } from './remoteRecord'
 
 const CLASS_SCREEN_ID = 'CLA-010'
 
@@ -77,40 +76,12 @@ export const useClassesStore = defineStore('classes', () => {
 
   // --- the class file
 
-  const classDeclaration = ref<RecordTabsSpecification | null>(null)
-  const workspace = shallowRef<ClassWorkspace | null>(null)
-  /** loading, ready, missing (no such class in the year) or error (the file could not be read). */
-  const classState = ref<'loading' | 'ready' | 'missing' | 'error'>('loading')
-  const classError = ref('')
-  const shownClassId = ref('')
-
-  /** Opens a class's file; `quietly` keeps the file shown while it is read again. */
-  async function openClass(id: string, quietly = false): Promise<void> {
-    shownClassId.value = id
-    if (!quietly) {
-      classState.value = 'loading'
-      workspace.value = null
-    }
-    try {
-      const [declared, catalog, file] = await Promise.all([
-        classDeclaration.value ? Promise.resolve(classDeclaration.value) : screensApi.specification(CLASS_SCREEN_ID),
-        screensApi.actions(),
-        classesApi.workspace(id),
-      ])
-      if (id !== shownClassId.value) return
-      if (declared.pattern !== 'record-tabs') throw new Error(`${CLASS_SCREEN_ID} is not a record with tabs`)
-      classDeclaration.value = declared
-      actions.value = catalog
-      workspace.value = file
-      classError.value = ''
-      classState.value = file.record ? 'ready' : 'missing'
-    } catch (failure) {
-      if (id !== shownClassId.value) return
-      workspace.value = null
-      classError.value = errorMessage(failure)
-      classState.value = errorCode(failure) === 'not_found' ? 'missing' : 'error'
-    }
-  }
+  const classFile = remoteRecord<RecordTabsSpecification, ClassWorkspace>(
+    CLASS_SCREEN_ID,
+    'record-tabs',
+    (id) => classesApi.workspace(id),
+    { readsAbilities: false, actions },
+  )
 
   // --- programs
 
@@ -128,12 +99,14 @@ export const useClassesStore = defineStore('classes', () => {
     list,
     countText,
     showsMainTeacher,
-    classDeclaration,
-    workspace,
-    classState,
-    classError,
-    openClass,
-    followClass: changeFollower(() => void openClass(shownClassId.value, true)),
+    classDeclaration: classFile.declaration,
+    workspace: classFile.data,
+    /** loading, ready, missing (no such class in the year) or error (the file could not be read). */
+    classState: classFile.state,
+    classError: classFile.error,
+    /** Opens a class's file; `quietly` keeps the file shown while it is read again. */
+    openClass: classFile.open,
+    followClass: classFile.follow,
     /** Without a class, the blank form of a new class in the year. */
     formData: (classId?: string) => classesApi.formData(classId),
     /** Answers the class's identifier. */
