@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,16 +19,13 @@
 #include "application.h"
 #include "finance_facade.h"
 #include "rpc/rpc_binder.h"
+#include "rpc/rpc_test_fixture.h"
 #include "shell/work_context_store.h"
-#include "support/random.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
-#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace rpc_methods_test {
-
-namespace fs = std::filesystem;
 
 struct Step {
   std::string request;      // the body of POST /local/rpc
@@ -157,42 +152,8 @@ TEST(RpcBinderTest, ParamReadersRefuseWhatTheyCannotRead) {
   }
 }
 
-// One device's program: the application on a fresh data folder, its methods bound, talking to
-// the service on loopback; the core's notifications are kept.
-class RpcConversationTest : public ::testing::Test {
- protected:
-  RpcConversationTest()
-      : folder_(fs::temp_directory_path() /
-                ("vantrel-rpc-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(folder_);
-    application_ = std::make_unique<Application>(
-        ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
-        [this](const std::string& event, const Json& data) {
-          std::lock_guard lock(eventsMutex_);
-          events_.push_back({{"event", event}, {"data", data}});
-        });
-    registerRpcMethods(binder_, *application_, files_);
-  }
-  ~RpcConversationTest() override {
-    application_.reset();
-    fs::remove_all(folder_);
-  }
-
-  Json events() {
-    std::lock_guard lock(eventsMutex_);
-    return events_;
-  }
-
-  LoopbackServiceForTest service_;
-  fs::path folder_;
-  std::mutex eventsMutex_;
-  Json events_ = Json::array();
-  std::unique_ptr<Application> application_;
-  SystemRandom random_;
-  FileRegistry files_{random_};
-  RpcBinder binder_;
-};
+// One device's program (rpc_test_fixture.h); the conversations go through its binder.
+class RpcConversationTest : public RpcApplicationTest {};
 
 TEST_F(RpcConversationTest, RefusesMalformedRequestsBeforeAnyMethodRuns) {
   converse(

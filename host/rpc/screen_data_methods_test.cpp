@@ -11,42 +11,15 @@
 #include <regex>
 #include <string>
 
-#include "application.h"
-#include "local_api/file_registry.h"
-#include "rpc/rpc_binder.h"
-#include "rpc/rpc_methods.h"
-#include "support/random.h"
-#include "testing/loopback_service.h"
+#include "rpc/rpc_test_fixture.h"
 
 namespace vantrel {
 namespace screen_data_methods_test {
 
 namespace fs = std::filesystem;
 
-class ScreenDataMethodsTest : public ::testing::Test {
+class ScreenDataMethodsTest : public RpcApplicationTest {
  protected:
-  ScreenDataMethodsTest()
-      : folder_(fs::temp_directory_path() /
-                ("vantrel-screen-data-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(folder_);
-    application_ = std::make_unique<Application>(
-        ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
-        [](const std::string&, const Json&) {});
-    registerRpcMethods(binder_, *application_, files_);
-  }
-  ~ScreenDataMethodsTest() override {
-    application_.reset();
-    fs::remove_all(folder_);
-  }
-
-  // The reply's result, or its error for a status other than 200; the status is checked.
-  Json call(const std::string& method, const Json& params, int status = 200) {
-    const RpcReply reply = binder_.call(method, params);
-    EXPECT_EQ(reply.status, status) << method << " " << params.dump() << " → " << reply.body.dump();
-    return status == 200 ? reply.body.value("result", Json()) : reply.body.value("error", Json());
-  }
-
   // A school opened on this device with no post chosen yet.
   void openSchool() {
     call("session.register", {{"firstName", "Aïcha"},
@@ -64,13 +37,6 @@ class ScreenDataMethodsTest : public ::testing::Test {
     call("posts.select",
          {{"roleKey", "direction"}, {"postId", choices["posts"][0]["id"]}, {"pin", ""}});
   }
-
-  LoopbackServiceForTest service_;
-  fs::path folder_;
-  std::unique_ptr<Application> application_;
-  SystemRandom random_;
-  FileRegistry files_{random_};
-  RpcBinder binder_;
 };
 
 std::string contentOf(const fs::path& path) {
@@ -98,8 +64,7 @@ TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
             Json::parse(R"({"changeYears": true, "changeSchoolSettings": true,
                             "archivePosts": true, "manageHolidaySessions": true,
                             "exportLists": true, "readFinance": true,
-                            "assignOptionalFees": true, "correctEnrollmentTypes": true,
-                            "deleteStudents": true})"));
+                            "correctEnrollmentTypes": true, "deleteStudents": true})"));
 }
 
 TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {

@@ -4,46 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "application.h"
-#include "local_api/file_registry.h"
-#include "rpc/rpc_binder.h"
-#include "rpc/rpc_methods.h"
-#include "support/random.h"
+#include "rpc/rpc_test_fixture.h"
 #include "sync/workspace_store.h"
-#include "testing/loopback_service.h"
 
 namespace vantrel {
 namespace tariffs_methods_test {
 
-namespace fs = std::filesystem;
-
-class TariffsMethodsTest : public ::testing::Test {
+class TariffsMethodsTest : public RpcApplicationTest {
  protected:
-  TariffsMethodsTest()
-      : folder_(fs::temp_directory_path() /
-                ("vantrel-tariffs-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(folder_);
-    application_ = std::make_unique<Application>(
-        ApplicationOptions{.dataFolder = folder_, .serviceUrl = service_.baseUrl()},
-        [](const std::string&, const Json&) {});
-    registerRpcMethods(binder_, *application_, files_);
-  }
-  ~TariffsMethodsTest() override {
-    application_.reset();
-    fs::remove_all(folder_);
-  }
-
-  // The reply's result, or its error for a status other than 200; the status is checked.
-  Json call(const std::string& method, const Json& params, int status = 200) {
-    const RpcReply reply = binder_.call(method, params);
-    EXPECT_EQ(reply.status, status) << method << " " << params.dump() << " → " << reply.body.dump();
-    return status == 200 ? reply.body.value("result", Json()) : reply.body.value("error", Json());
-  }
-
   // A founded school with its first year, the Direction's post chosen.
   void foundSchool() {
     call("session.register", {{"firstName", "Aïcha"},
@@ -103,13 +74,6 @@ class TariffsMethodsTest : public ::testing::Test {
     }
     application_->workspace().mutate(changes);
   }
-
-  LoopbackServiceForTest service_;
-  fs::path folder_;
-  std::unique_ptr<Application> application_;
-  SystemRandom random_;
-  FileRegistry files_{random_};
-  RpcBinder binder_;
 };
 
 TEST_F(TariffsMethodsTest, TheClassFormAndTheTariffScreenShareOneSave) {
