@@ -51,11 +51,13 @@ struct ImportRowIssue {
 // replaced by one space, trimmed. "Prénom(s)" → "prenom s", "Téléphone" → "telephone".
 std::string foldImportText(std::string_view text);
 
-// The import rows of a sheet: `rows[0]` is the sheet's first row (the headers; leading empty
-// rows are skipped and the first non-empty row is the header row), each later row is mapped by
-// the header synonyms, rows without a last or first name (after the full-name column is tried)
-// are dropped. Raises UserError "Aucune ligne élève exploitable : vérifiez que la première
-// ligne contient les en-têtes du canevas (Nom, Prénom(s), Classe…)." when no row results.
+// The import rows of a sheet whose `rows[i]` is the sheet's row i + 1: the first non-empty row
+// holds the headers, each later row is mapped by the header synonyms, rows without a last or first
+// name (after the full-name column is tried) are dropped. A row's `line` is its row in the sheet,
+// blank rows counted, so that the line a message names is the one the person finds in the
+// spreadsheet. Raises UserError (code "import_without_rows") "Aucune ligne élève exploitable :
+// vérifiez que la première ligne contient les en-têtes du canevas (Nom, Prénom(s), Classe…)." when
+// no row results.
 std::vector<ImportRow> importRowsOfSheet(const std::vector<std::vector<ImportCell>>& rows);
 
 // Every issue of every row, in file order (a row may have several): names, class (matched to
