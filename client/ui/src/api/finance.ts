@@ -1,8 +1,9 @@
-// RPC methods of the finance screens: the fee plans (list, plan, classes, save), the class
-// tariffs (the list a page at a time, a class's configuration, the instalment split, the
-// summary, the save) and the registration register with its export. Every method acts in the
-// work context's school year; the core checks every form and permission and words every
-// refusal (a CoreError with its French message).
+// RPC methods of the finance screens: the fee plans (list, plan, classes, save), a pupil's
+// optional fees (those he can still receive, the gift of one), the class tariffs (the list a
+// page at a time, a class's configuration, the instalment split, the summary, the save) and the
+// registration register with its export. Every method acts in the work context's school year;
+// the core checks every form and permission and words every refusal (a CoreError with its
+// French message).
 import { core } from '../core/client'
 import type { BuiltFile, ExportFormat } from './lists'
 
@@ -79,6 +80,26 @@ export interface FeePlanDraft {
   status: 'draft' | 'active'
   classIds: string[]
   items: FeePlanDraftItem[]
+}
+
+/** An optional plan the pupil can still receive. */
+export interface OptionalFee {
+  /** The plan. */
+  id: string
+  label: string
+  amount: number
+}
+
+export const optionalFeesApi = {
+  /** Those of the year the pupil can still receive; none without an active enrollment. */
+  list: async (studentId: string) =>
+    (await core.call<{ fees: OptionalFee[] }>('optionalFees.list', { studentId })).fees,
+  /**
+   * Gives the plan to the pupil (fees.write) in the school `schoolId` (blank: the open one);
+   * answers the assignment's id, the one he already holds when given twice.
+   */
+  assign: async (schoolId: string, studentId: string, planId: string) =>
+    (await core.call<{ assignmentId: string }>('optionalFees.assign', { schoolId, studentId, planId })).assignmentId,
 }
 
 export const feePlansApi = {

@@ -1,11 +1,12 @@
 // The pupils of the work context's year: the register (STU-001) a page at a time (through
 // `remoteList.ts`) with its class choices and its selection, the creation form's choices and
-// the creation, the pupil's file (STU-010 and its tabs) with its edit form, photo, class change,
-// enrollment type and the archiving and deletion of pupils. The core searches and pages the
-// register, checks every form and permission and words every refusal and confirmation.
+// the creation, the pupil's file (STU-010 and its tabs, through `remoteRecord.ts`) with its edit
+// form, photo, class change, enrollment type and optional fees, and the archiving and deletion
+// of pupils. The core searches and pages the register, checks every form and permission and
+// words every refusal and confirmation.
 import { defineStore } from 'pinia'
 import { computed, reactive, ref, shallowRef, watch } from 'vue'
-import { screensApi } from '../api/screens'
+import { type OptionalFee, optionalFeesApi } from '../api/finance'
 import {
   type ClassChoice,
   type DeletionSummary,
@@ -16,11 +17,12 @@ import {
   studentsApi,
 } from '../api/students'
 import type { RecordTabsSpecification, ScreenAction } from '../components/generic/types'
-import { errorCode, errorMessage } from '../feedback/errors'
+import { errorMessage } from '../feedback/errors'
 import { formatCount } from '../format'
 import { useAbilitiesStore } from './abilities'
-import { changeFollower } from './following'
+import { useAppStore } from './app'
 import { remoteList } from './remoteList'
+import { remoteRecord } from './remoteRecord'
 
 const FILE_SCREEN_ID = 'STU-010'
 
@@ -37,6 +39,8 @@ export const useStudentsStore = defineStore('students', () => {
   const correctsEnrollmentTypes = computed(() => abilities.allows('correctEnrollmentTypes'))
   /** The post may read the pupils' accounts. */
   const readsFinance = computed(() => abilities.allows('readFinance'))
+  /** The post may give a pupil an optional fee. */
+  const assignsOptionalFees = computed(() => abilities.allows('assignOptionalFees'))
 
   // --- the register
 
@@ -91,44 +95,47 @@ export const useStudentsStore = defineStore('students', () => {
 
   // --- the pupil's file
 
-  const fileDeclaration = ref<RecordTabsSpecification | null>(null)
-  const workspace = shallowRef<StudentWorkspace | null>(null)
-  /** loading, ready, missing (not a pupil the post sees) or error (the file could not be read). */
-  const fileState = ref<'loading' | 'ready' | 'missing' | 'error'>('loading')
-  const fileError = ref('')
-  const shownStudentId = ref('')
+  const app = useAppStore()
+  /** The school the file was read in: a gift made after the school changed is refused. */
+  let fileSchoolId = ''
 
-  /** Opens a pupil's file; `quietly` keeps the file shown while it is read again. */
-  async function openStudent(id: string, quietly = false): Promise<void> {
-    shownStudentId.value = id
-    if (!quietly) {
-      fileState.value = 'loading'
-      workspace.value = null
-    }
+  /** The optional fees the pupil shown can still receive (none for a post that reads no finances). */
+  const optionalFees = shallowRef<OptionalFee[]>([])
+  /** Why they could not be read, or ''. */
+  const optionalFeesError = ref('')
+
+  async function readOptionalFees(id: string): Promise<{ fees: OptionalFee[]; error: string }> {
+    // The abilities are read with each file; a failure there keeps the file and offers nothing.
+    const flags = await abilities.refresh().catch(() => null)
+    if (!flags?.readFinance) return { fees: [], error: '' }
     try {
-      const [declared, catalog, file] = await Promise.all([
-        fileDeclaration.value ? Promise.resolve(fileDeclaration.value) : screensApi.specification(FILE_SCREEN_ID),
-        screensApi.actions(),
-        studentsApi.workspace(id),
-        classes.value.length > 0 ? Promise.resolve(classes.value) : readClasses().catch(() => []),
-        abilities.refresh().catch(() => null),
-      ])
-      if (id !== shownStudentId.value) return
-      if (declared.pattern !== 'record-tabs') throw new Error(`${FILE_SCREEN_ID} is not a record with tabs`)
-      fileDeclaration.value = declared
-      actions.value = catalog
-      workspace.value = file
-      fileError.value = ''
-      fileState.value = file ? 'ready' : 'missing'
+      return { fees: await optionalFeesApi.list(id), error: '' }
     } catch (failure) {
-      if (id !== shownStudentId.value) return
-      workspace.value = null
-      fileError.value = errorMessage(failure)
-      fileState.value = errorCode(failure) === 'not_found' ? 'missing' : 'error'
+      return { fees: [], error: errorMessage(failure) }
     }
   }
 
-  const reopen = () => openStudent(shownStudentId.value, true)
+  async function readFile(id: string): Promise<StudentWorkspace | null> {
+    const schoolId = app.workstation?.activeSchoolId ?? ''
+    const [workspace, offered] = await Promise.all([
+      studentsApi.workspace(id),
+      readOptionalFees(id),
+      classes.value.length > 0 ? Promise.resolve(classes.value) : readClasses().catch(() => []),
+    ])
+    if (id === pupilFile.shownId.value) {
+      fileSchoolId = schoolId
+      optionalFees.value = offered.fees
+      optionalFeesError.value = offered.error
+    }
+    return workspace
+  }
+
+  const pupilFile = remoteRecord<RecordTabsSpecification, StudentWorkspace>(FILE_SCREEN_ID, 'record-tabs', readFile, {
+    readsAbilities: false,
+    actions,
+  })
+
+  const reopen = () => pupilFile.open(pupilFile.shownId.value, true)
 
   return {
     actions,
@@ -146,12 +153,22 @@ export const useStudentsStore = defineStore('students', () => {
     confirmations: (count: number) => studentsApi.confirmations(count),
     archive,
     deletePermanently,
-    fileDeclaration,
-    workspace,
-    fileState,
-    fileError,
-    openStudent,
-    followStudent: changeFollower(() => void reopen()),
+    fileDeclaration: pupilFile.declaration,
+    workspace: pupilFile.data,
+    /** loading, ready, missing (not a pupil the post sees) or error (the file could not be read). */
+    fileState: pupilFile.state,
+    fileError: pupilFile.error,
+    /** Opens a pupil's file; `quietly` keeps the file shown while it is read again. */
+    openStudent: pupilFile.open,
+    followStudent: pupilFile.follow,
+    optionalFees,
+    optionalFeesError,
+    assignsOptionalFees,
+    /** Gives the pupil shown one of his optional fees, then reads his file again. */
+    async assignOptionalFee(planId: string): Promise<void> {
+      await optionalFeesApi.assign(fileSchoolId, pupilFile.shownId.value, planId)
+      await reopen()
+    },
     formOptions: (classId = '') => studentsApi.formOptions(classId),
     /** Answers the new pupil's identifier. */
     create: (form: StudentForm) => studentsApi.create(form),
