@@ -2,9 +2,9 @@
 // four steps with his guardian and a photo cropped to 7:9, found in the register, opened with
 // each tab of his file and edited (a new photo saved at once); then, in a register of three
 // pupils, one archived, one created by mistake deleted for good, and the register exported to a
-// workbook from its menu; last, a pupil moved to another class from his file, his enrollment
-// type corrected by the Direction, removed from his class in its file and added to a class from
-// its file.
+// workbook from its menu; a pupil moved to another class from his file, his enrollment type
+// corrected by the Direction, removed from his class in its file and added to a class from its
+// file; last, the class's optional cantine given to a pupil from his account.
 
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
@@ -243,4 +243,35 @@ test('a pupil moved to another class from his file, removed from it in the class
     page.getByRole('table', { name: 'Élèves de la classe' }).getByRole('row', { name: /SOGLO Ayaba/ }).getByText('En cours'),
   ).toBeVisible()
   expect((await vantrel.call('students.workspace', { studentId })).record.class_id).toBe(firstClassId)
+})
+
+test('an optional fee of the class given from the pupil’s account', async ({ page, vantrel }) => {
+  const classId = await schoolWithClass(vantrel)
+  // The class's cantine, given on request only.
+  const { configuration } = await vantrel.call('tariffs.classConfiguration', { classId })
+  configuration.extras = [
+    { id: null, kind: 'extra', label: 'Cantine', amount: 15000, automatic: false, installments: [], assignmentCount: 0 },
+  ]
+  await vantrel.call('tariffs.save', { configuration })
+  const { studentId } = await vantrel.call('students.create', {
+    form: {
+      firstName: 'Ayaba',
+      lastName: 'SOGLO',
+      guardian: {},
+      secondGuardian: {},
+      enrollment: { classId, enrollmentType: 'registration' },
+    },
+  })
+  await page.goto(vantrel.address)
+
+  await page.goto(`${vantrel.origin}/app/administration/students/${studentId}/finance`)
+  const assigned = page.getByRole('table', { name: 'Frais affectés' })
+  const optional = page.getByRole('region', { name: 'Frais optionnels' })
+  await expect(page.getByText('Aucun frais affecté.')).toBeVisible()
+  await optional.getByLabel('Frais optionnel').selectOption({ index: 1 })
+  await optional.getByRole('button', { name: 'Affecter à cet élève' }).click()
+  await expect(assigned.getByRole('row', { name: /Cantine/ })).toContainText('15\u202f000')
+  await expect(optional).toBeHidden()
+  const { fees } = await vantrel.call('optionalFees.list', { studentId })
+  expect(fees).toEqual([])
 })
