@@ -83,8 +83,9 @@ std::string refusalOf(const std::string& bytes, const SpreadsheetLimits& limits 
   }
 }
 
-// A zip package of these parts, built in memory with libzip (deflated, as writers do).
-std::string zipped(const std::map<std::string, std::string>& parts) {
+// A zip package of these parts, built in memory with libzip: deflated, as writers do, or stored
+// as they are (quicker to make, for the many packages of the mutation test).
+std::string zipped(const std::map<std::string, std::string>& parts, bool deflated = true) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -92,7 +93,9 @@ std::string zipped(const std::map<std::string, std::string>& parts) {
   zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
   for (const auto& [name, content] : parts) {
     zip_source_t* part = zip_source_buffer(archive, content.data(), content.size(), 0);
-    zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    if (!deflated)
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   zip_close(archive);
   zip_source_open(buffer);
@@ -463,7 +466,7 @@ TEST(SpreadsheetReader, RefusesMutatedPackagesWithAMessage) {
         target.erase(at, below(8));
       }
     }
-    checkRead(zipped(parts), "XML", round);
+    checkRead(zipped(parts, false), "XML", round);
   }
 }
 

@@ -32,6 +32,24 @@ namespace {
 constexpr size_t kMaxColumns = 16384;
 constexpr size_t kMaxRowNumber = 1048576;
 constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kMaxReserve = 8u << 20;
+
+// A parsed part. pugixml parses the bytes in place, so the document keeps them.
+struct XmlPart {
+  std::string bytes;
+  pugi::xml_document document;
+
+  pugi::xml_node root() const { return document.document_element(); }
+};
+
+// Whitespace-only text is kept when it is an element's only content: a rich-text run holding
+// just a space separates two words.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// The tags ("<") of all the parts parsed stop here. A parsed element costs a hundred bytes or
+// more, so that a few hundred megabytes of tiny elements (<c/>, <si/>) would cost gigabytes;
+// a sheet of 10 000 rows of 30 filled cells has about 1.2 million tags.
+constexpr size_t kMaxTags = 8'000'000;
 
 // The zip package, read from the bytes in memory.
 class Package {
@@ -51,6 +69,22 @@ class Package {
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
+  // The part parsed into `part`; false when the package has no such part. Raises the
+  // damaged-workbook refusal when its XML is not well formed.
+  bool readXml(const std::string& name, XmlPart& part) {
+    std::optional<std::string> bytes = read(name);
+    if (!bytes) return false;
+    part.bytes = std::move(*bytes);
+    const size_t tags = static_cast<size_t>(std::count(part.bytes.begin(), part.bytes.end(), '<'));
+    if (tags > kMaxTags - tags_) failTooManyCells();
+    tags_ += tags;
+    const pugi::xml_parse_result parsed = part.document.load_buffer_inplace(
+        part.bytes.data(), part.bytes.size(), kParseOptions, pugi::encoding_auto);
+    if (!parsed || !part.root()) failDamagedWorkbook();
+    return true;
+  }
+
+ private:
   // The part's bytes, unpacked; none when the package has no such part.
   std::optional<std::string> read(const std::string& name) {
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
@@ -68,7 +102,10 @@ class Package {
       failDamagedWorkbook();
     }
     std::string bytes;
-    if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<size_t>(stat.size));
+    // The claimed size is a hint, not a promise: a damaged header may claim the whole limit.
+    if (stat.valid & ZIP_STAT_SIZE) {
+      bytes.reserve(static_cast<size_t>(std::min<zip_uint64_t>(stat.size, kMaxReserve)));
+    }
     char chunk[kReadChunk];
     for (;;) {
       const zip_int64_t count = zip_fread(file, chunk, sizeof chunk);
@@ -89,29 +126,11 @@ class Package {
     return bytes;
   }
 
- private:
   const SpreadsheetLimits& limits_;
   zip_t* zip_ = nullptr;
   size_t unpacked_ = 0;
+  size_t tags_ = 0;
 };
-
-// A parsed part. pugixml parses the bytes in place, so the document keeps them.
-struct XmlPart {
-  std::string bytes;
-  pugi::xml_document document;
-
-  pugi::xml_node root() const { return document.document_element(); }
-};
-
-// Whitespace-only text is kept when it is an element's only content: a rich-text run holding
-// just a space separates two words.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
-
-void parseInto(XmlPart& part) {
-  const pugi::xml_parse_result parsed = part.document.load_buffer_inplace(
-      part.bytes.data(), part.bytes.size(), kParseOptions, pugi::encoding_auto);
-  if (!parsed || !part.root()) failDamagedWorkbook();
-}
 
 std::string_view localName(const char* name) {
   const std::string_view full = name;
@@ -189,10 +208,7 @@ std::unordered_map<std::string, Relationship> relationshipsOf(Package& package,
                                                               std::string_view partName) {
   std::unordered_map<std::string, Relationship> relationships;
   XmlPart part;
-  std::optional<std::string> bytes = package.read(relationshipsPartOf(partName));
-  if (!bytes) return relationships;
-  part.bytes = std::move(*bytes);
-  parseInto(part);
+  if (!package.readXml(relationshipsPartOf(partName), part)) return relationships;
   const std::string folder = folderOf(partName);
   for (pugi::xml_node node = part.root().first_child(); node; node = node.next_sibling()) {
     if (localName(node.name()) != "Relationship") continue;
@@ -274,10 +290,7 @@ std::vector<std::string> sharedStrings(Package& package, const std::string& part
   std::vector<std::string> strings;
   if (partName.empty()) return strings;
   XmlPart part;
-  std::optional<std::string> bytes = package.read(partName);
-  if (!bytes) return strings;
-  part.bytes = std::move(*bytes);
-  parseInto(part);
+  if (!package.readXml(partName, part)) return strings;
   for (pugi::xml_node item = part.root().first_child(); item; item = item.next_sibling()) {
     if (localName(item.name()) == "si") strings.push_back(stringItemText(item));
   }
@@ -350,10 +363,7 @@ std::vector<bool> dateStyles(Package& package, const std::string& partName) {
   std::vector<bool> dates;
   if (partName.empty()) return dates;
   XmlPart part;
-  std::optional<std::string> bytes = package.read(partName);
-  if (!bytes) return dates;
-  part.bytes = std::move(*bytes);
-  parseInto(part);
+  if (!package.readXml(partName, part)) return dates;
   std::unordered_map<unsigned, bool> customDateFormats;
   for (pugi::xml_node format : childNamed(part.root(), "numFmts").children()) {
     if (localName(format.name()) != "numFmt") continue;
@@ -414,7 +424,9 @@ struct WorkbookContext {
   bool date1904 = false;
 };
 
+// An empty text is an empty cell: a cleared cell may keep an empty shared string.
 SpreadsheetCell textCell(std::string text) {
+  if (text.empty()) return {};
   return {.kind = SpreadsheetCell::Kind::kText, .text = std::move(text)};
 }
 
@@ -426,6 +438,7 @@ SpreadsheetCell cellOf(pugi::xml_node cell, const WorkbookContext& workbook) {
   const pugi::xml_node valueNode = childNamed(cell, "v");
   if (!valueNode) return {};
   const std::string_view value = valueNode.text().get();
+  if (value.empty()) return {};
   if (type == "s") {
     const std::optional<double> index = numberOf(value);
     if (!index || *index < 0 || *index >= static_cast<double>(workbook.sharedStrings.size()) ||
@@ -500,11 +513,8 @@ std::vector<SpreadsheetSheet> readXlsxWorkbook(std::string_view bytes,
   std::string workbookName = partOfType(relationshipsOf(package, ""), "/officeDocument");
   if (workbookName.empty()) workbookName = "xl/workbook.xml";
   XmlPart workbookPart;
-  std::optional<std::string> workbookBytes = package.read(workbookName);
   // A zip without a workbook: a text document, a presentation, an archive of photos.
-  if (!workbookBytes) failNotAWorkbook();
-  workbookPart.bytes = std::move(*workbookBytes);
-  parseInto(workbookPart);
+  if (!package.readXml(workbookName, workbookPart)) failNotAWorkbook();
   if (localName(workbookPart.root().name()) != "workbook") failNotAWorkbook();
 
   const auto relationships = relationshipsOf(package, workbookName);
@@ -524,10 +534,7 @@ std::vector<SpreadsheetSheet> readXlsxWorkbook(std::string_view bytes,
     if (!endsWith(relationship->second.type, "/worksheet")) continue;
 
     XmlPart sheetPart;
-    std::optional<std::string> sheetBytes = package.read(relationship->second.partName);
-    if (!sheetBytes) failDamagedWorkbook();
-    sheetPart.bytes = std::move(*sheetBytes);
-    parseInto(sheetPart);
+    if (!package.readXml(relationship->second.partName, sheetPart)) failDamagedWorkbook();
     SheetFiller sheet(entry.attribute("name").value(), limits, cells);
     fillSheet(sheetPart, workbook, sheet);
     sheets.push_back(sheet.finish());
