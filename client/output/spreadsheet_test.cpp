@@ -131,7 +131,9 @@ std::string relationships(const std::string& inside) {
 // 1904 date system, inline strings (one of rich-text runs, one run a lone space), rows and
 // cells without references, absolute and relative part names, an error cell, a formula's text,
 // an ISO date cell, escaped characters, no shared strings.
-std::map<std::string, std::string> handMadeParts(const std::string& sheetData) {
+// Style 1 shows numbers in `dateFormat` (written as in XML), style 2 as a duration.
+std::map<std::string, std::string> handMadeParts(
+    const std::string& sheetData, const std::string& dateFormat = "[$-40C]d\\ mmmm\\ yyyy;@") {
   return {
       {"_rels/.rels", relationships(relationship("rId1", "officeDocument", "/xl/workbook.xml"))},
       {"xl/workbook.xml", std::string("<x:workbook ") + kMainNamespace +
@@ -143,7 +145,9 @@ std::map<std::string, std::string> handMadeParts(const std::string& sheetData) {
                      relationship("rId2", "styles", "styles.xml"))},
       {"xl/styles.xml", std::string("<x:styleSheet ") + kMainNamespace +
                             "><x:numFmts count=\"2\">"
-                            "<x:numFmt numFmtId=\"164\" formatCode=\"[$-40C]d\\ mmmm\\ yyyy;@\"/>"
+                            "<x:numFmt numFmtId=\"164\" formatCode=\"" +
+                            dateFormat +
+                            "\"/>"
                             "<x:numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss\"/></x:numFmts>"
                             "<x:cellXfs count=\"3\"><x:xf numFmtId=\"0\"/><x:xf numFmtId=\"164\"/>"
                             "<x:xf numFmtId=\"165\"/></x:cellXfs></x:styleSheet>"},
@@ -170,6 +174,36 @@ TEST(SpreadsheetReader, ReadsAHandMadePackageOfInlineStringsIn1904Dates) {
             "2: d:1904-01-01 | d:2024-03-15 | 1.5 | _ | \"Ligne\rdeux\" | d:2023-03-15\n"
             "3:\n"
             "4: _ | _ | \"seul\"\n");
+}
+
+// Whether a custom number format shows a date decides whether its numbers are dates: a day, a
+// month or a year outside quotes, brackets and escapes; "m" next to hours or seconds is minutes.
+// (Day 45 000 of the hand-made package's 1904 system is 16 March 2027.)
+TEST(SpreadsheetReader, TellsDateFormatsFromTimeAndNumberFormats) {
+  struct Case {
+    const char* format;  // as written in the XML
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"dd/mm/yyyy", "d:2027-03-16"},
+      {"mmm\\-yy", "d:2027-03-16"},
+      {"mmmm", "d:2027-03-16"},
+      {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", "d:2027-03-16"},
+      {"m/d/yy\\ h:mm", "d:2027-03-16"},
+      {"hh:mm", "45000"},
+      {"h:mm\\ AM/PM", "45000"},
+      {"[h]:mm:ss", "45000"},
+      {"mm:ss", "45000"},
+      {"0.00\\ &quot;days&quot;", "45000"},
+      {"#,##0\\ \\d", "45000"},
+      {"[Red]0", "45000"},
+      {"General", "45000"},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = dump(readSpreadsheet(
+        zipped(handMadeParts("<x:row><x:c s=\"1\"><x:v>45000</x:v></x:c></x:row>", c.format))));
+    EXPECT_EQ(sheet, std::string("[Élèves]\n1: ") + c.cell + "\n") << c.format;
+  }
 }
 
 // A workbook of the usual writer's making: shared and rich strings, a custom and a built-in
