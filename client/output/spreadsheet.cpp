@@ -1,5 +1,6 @@
 #include "output/spreadsheet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>

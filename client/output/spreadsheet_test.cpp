@@ -305,13 +305,21 @@ TEST_F(SpreadsheetFromLibreOffice, ReadsItsXlsxWorkbook) {
   EXPECT_EQ(dump(readSpreadsheet(converted("xlsx"))), kLibreOfficeSheet);
 }
 
-TEST_F(SpreadsheetFromLibreOffice, ReadsItsBinaryXlsWorkbookWhateverItsName) {
+TEST_F(SpreadsheetFromLibreOffice, ReadsItsXlsWorkbookThroughATemporaryCopyItRemoves) {
   const std::string bytes = converted("xls");
   ASSERT_TRUE(bytes.starts_with("\xD0\xCF\x11\xE0")) << "not a compound file";
+  // The temporary copy its library reads goes to the system's temporary folder, here one of the
+  // test's own, and is gone once the workbook is read.
+  const TemporaryFolderForTest temporary("spreadsheet-xls-copy");
+  const char* systemTemporary = std::getenv("TMPDIR");
+  const std::string savedTemporary = systemTemporary ? systemTemporary : "";
+  setenv("TMPDIR", temporary.path().c_str(), 1);
   EXPECT_EQ(dump(readSpreadsheet(bytes)), kLibreOfficeSheet);
-  // The temporary copy freexl reads is gone.
-  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with("vantrel-classeur-")) << entry.path();
+  EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+  if (systemTemporary) {
+    setenv("TMPDIR", savedTemporary.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
   }
 }
 
