@@ -64,7 +64,8 @@ TEST_F(ScreenDataMethodsTest, AnswersWhatTheActivePostMayOpenAndDo) {
             Json::parse(R"({"changeYears": true, "changeSchoolSettings": true,
                             "archivePosts": true, "manageHolidaySessions": true,
                             "exportLists": true, "readFinance": true,
-                            "correctEnrollmentTypes": true, "deleteStudents": true})"));
+                            "assignOptionalFees": true, "correctEnrollmentTypes": true,
+                            "deleteStudents": true})"));
 }
 
 TEST_F(ScreenDataMethodsTest, ServesTheYearsListAPageAtATime) {
