@@ -183,6 +183,14 @@ int main(int argc, char** argv) {
   std::printf("École générée ouverte en %.1f s\n", millisSince(opening) / 1000);
   const Json posts = program.call("posts.choices")["posts"];
   program.call("posts.select", {{"roleKey", "direction"}, {"postId", posts[0]["id"]}, {"pin", ""}});
+  // The pupils' register first asked after the opening: its rows are read then from every
+  // pupil's record, a third of which carry a photo; the calls after it find them kept.
+  if (wanted("students.list")) {
+    const auto start = Stopwatch::now();
+    program.call("lists.page", {{"port", "students.list"}, {"page", 1}});
+    std::printf("%-44s %.0f ms\n", "students.list, premier appel après l’ouverture",
+                millisSince(start));
+  }
 
   struct Request {
     std::string name;

@@ -1,9 +1,14 @@
 #include "records/accessors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "records/data_members.h"
 
 namespace vantrel {
 namespace {
@@ -131,7 +136,16 @@ std::optional<Json> dataValue(const Json& data, Keys keys) {
 }
 
 std::optional<Json> dataValue(const Record& record, Keys keys) {
-  return dataValue(record.parsedData(), keys);
+  // Only the members asked are parsed: a pupil's photo is not read to learn his school.
+  std::vector<std::string> names;
+  for (std::string_view key : keys) {
+    names.emplace_back(key);
+    names.push_back(snakeCase(key));
+  }
+  const Json data = parsedDataMembers(record, [&names](std::string_view key) {
+    return std::find(names.begin(), names.end(), key) != names.end();
+  });
+  return dataValue(data, keys);
 }
 
 std::string dataText(const Record& record, Keys keys) {

@@ -1,6 +1,7 @@
 #include "students/student_records.h"
 
 #include "records/accessors.h"
+#include "records/data_members.h"
 #include "records/derived_values.h"
 #include "support/french_text.h"
 #include "support/text.h"
@@ -37,10 +38,19 @@ Guardian readGuardian(const Json& data, bool second) {
   };
 }
 
-}  // namespace
+// The members a photo is stored under: the references photoReference reads, its media type
+// and file name.
+bool isPhotoMember(std::string_view key) {
+  for (const char* photoKey :
+       {"photoDataUrl", "picture", "pictureUrl", "picture_url", "photo", "photoUrl", "photo_url",
+        "avatar", "photoMediaType", "photo_media_type", "photoFileName", "photo_file_name"}) {
+    if (key == photoKey) return true;
+  }
+  return false;
+}
 
-StudentRecord readStudent(const Record& record) {
-  const Json data = record.parsedData();
+// The pupil's fields but his photo's.
+StudentRecord readStudentData(const Record& record, const Json& data) {
   StudentRecord read;
   read.id = std::string(record.entityId());
   read.schoolId = textOr(fieldText(data, {"schoolId"}), record.schoolId());
@@ -56,10 +66,28 @@ StudentRecord readStudent(const Record& record) {
   read.status = textOr(fieldText(data, {"status"}), "active");
   read.guardian = readGuardian(data, false);
   read.secondGuardian = readGuardian(data, true);
+  return read;
+}
+
+}  // namespace
+
+StudentRecord readStudent(const Record& record) {
+  const Json data = record.parsedData();
+  StudentRecord read = readStudentData(record, data);
   read.photoReference = photoReference(data);
   read.photoMediaType = photoMediaType(data);
   read.photoFileName = fieldText(data, {"photoFileName"});
   return read;
+}
+
+StudentRecord readStudentWithoutPhoto(const Record& record) {
+  return readStudentData(
+      record, parsedDataMembers(record, [](std::string_view key) { return !isPhotoMember(key); }));
+}
+
+StoredPhoto readStudentPhoto(const Record& record) {
+  const Json data = parsedDataMembers(record, isPhotoMember);
+  return {photoReference(data), photoMediaType(data)};
 }
 
 EnrollmentRecord readEnrollment(const Record& record) {

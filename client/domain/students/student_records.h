@@ -64,6 +64,18 @@ struct StudentRecord {
 };
 
 StudentRecord readStudent(const Record& record);
+// The same without the photo: its members are stepped over in the record's text, unread, and
+// photoReference, photoMediaType and photoFileName stay "". For readers of many pupils: the
+// photo is most of a pupil's record.
+StudentRecord readStudentWithoutPhoto(const Record& record);
+
+// A pupil's photo reference and media type (photoReference, photoMediaType), read from the
+// photo's members alone.
+struct StoredPhoto {
+  std::string reference;
+  std::string mediaType;
+};
+StoredPhoto readStudentPhoto(const Record& record);
 
 // A `student_enrollment` record read with its defaults.
 struct EnrollmentRecord {

@@ -43,11 +43,22 @@ StudentRegisterRow registerRow(const StudentRecord& student) {
 }
 
 // Every pupil's row of the year, with the flag the year's rule needs. Kept while the pupils,
-// enrollments and classes stay the same: the register is read at each keystroke.
+// enrollments and classes stay the same: the register is read at each keystroke. The rows
+// are read without the pupils' photos, which are most of their records: a row's photo is read
+// from its record when the row is handed out (withPhoto).
 struct YearRow {
   StudentRegisterRow row;
   bool enrolled = false;  // an enrollment of the year the register counts
+  RecordPtr record;
 };
+
+StudentRegisterRow withPhoto(const YearRow& year) {
+  StudentRegisterRow row = year.row;
+  const StoredPhoto photo = readStudentPhoto(*year.record);
+  row.photoStorageKey = photo.reference;
+  row.photoMediaType = photo.mediaType;
+  return row;
+}
 
 std::shared_ptr<const std::vector<YearRow>> yearRows(const ReadView& view,
                                                      std::string_view schoolId,
@@ -63,7 +74,7 @@ std::shared_ptr<const std::vector<YearRow>> yearRows(const ReadView& view,
         std::vector<YearRow> rows;
         for (const RecordPtr& record : view.records(kStudentRecord)) {
           if (!inSchool(*record, schoolId)) continue;
-          YearRow year{registerRow(readStudent(*record)), false};
+          YearRow year{registerRow(readStudentWithoutPhoto(*record)), false, record};
           const auto found = enrollments->find(year.row.id);
           if (found != enrollments->end()) {
             for (const EnrollmentRecord& enrollment : found->second) {
@@ -122,7 +133,7 @@ std::vector<StudentRegisterRow> listRemoteStudents(const ReadView& view, std::st
     if (!wanted.empty() && lowerFrench(searchText(year.row)).find(wanted) == std::string::npos) {
       continue;
     }
-    rows.push_back(year.row);
+    rows.push_back(withPhoto(year));
   }
   return rows;
 }
@@ -134,7 +145,7 @@ StudentRegisterPage queryStudentsList(const ReadView& view, std::string_view sch
   page.slice = queryList(listed.entries, query);
   for (size_t& position : page.slice.rows) {
     position = listed.positions[position];
-    page.rows.push_back((*listed.all)[position].row);
+    page.rows.push_back(withPhoto((*listed.all)[position]));
   }
   return page;
 }

@@ -694,7 +694,10 @@ TEST(StudentRegister, YearClassSearchArchivesAndPaging) {
       pupil("s-archived", "Agossou", "Léa", {{"status", "archived"}}),
       enrollment("e-a", "s-archived", "c-cm2"),
       pupil("s-other", "Bello", "Aïcha",
-            {{"gender", "other"}, {"matricule", "MAT-1"}, {"guardianPhone", "97 11 22 33"}}),
+            {{"gender", "other"},
+             {"matricule", "MAT-1"},
+             {"guardianPhone", "97 11 22 33"},
+             {"photoDataUrl", "data:image/png;base64,iVBORw0KGgo="}}),
       enrollment("e-o", "s-other", "c-6e"),
       pupil("s-last-year", "Chabi", "Ines"),
       enrollment("e-l", "s-last-year", "c-cm2", "active", "y-2025"),
@@ -756,6 +759,14 @@ TEST(StudentRegister, YearClassSearchArchivesAndPaging) {
   EXPECT_EQ(row["gender_label"], "Non renseigné");
   EXPECT_EQ(row["class_name"], "6e");
   EXPECT_EQ(row["birth_date"], nullptr);
+  // The register reads its rows without the photos; a row handed out carries its pupil's.
+  EXPECT_EQ(row["photo_storage_key"], "data:image/png;base64,iVBORw0KGgo=");
+  EXPECT_EQ(row["photo_media_type"], "image/png");
+  EXPECT_EQ(listRemoteStudents(view, kSchool, kYear, "mat-1", "").at(0).photoMediaType,
+            "image/png");
+  EXPECT_EQ(toJson(queryStudentsList(view, kSchool, kYear, {.search = "eleve 2"})
+                       .rows.at(0))["photo_storage_key"],
+            nullptr);
   const std::vector<Json> exported =
       studentsListExportRows(view, kSchool, kYear, {.filters = {{"classId", "c-6e"}}});
   ASSERT_EQ(exported.size(), 1u);
