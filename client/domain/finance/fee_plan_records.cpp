@@ -137,12 +137,16 @@ FeePlanRecord readFeePlan(const Record& record) {
 }
 
 std::vector<FeePlanRecord> yearFeePlans(const ReadView& view, std::string_view yearId) {
-  std::vector<FeePlanRecord> plans;
-  for (const RecordPtr& record : view.records(kFeePlanRecord)) {
-    if (dataText(*record, {"schoolYearId", "yearId"}) != yearId) continue;
-    plans.push_back(readFeePlan(*record));
-  }
-  return plans;
+  using Plans = std::vector<FeePlanRecord>;
+  // Kept: every enrollment reads them for its automatic fees, thousands in a row on an import.
+  return *view.derived<Plans>("finance.yearPlanList:" + std::string(yearId), {kFeePlanRecord}, [&] {
+    Plans plans;
+    for (const RecordPtr& record : view.records(kFeePlanRecord)) {
+      if (dataText(*record, {"schoolYearId", "yearId"}) != yearId) continue;
+      plans.push_back(readFeePlan(*record));
+    }
+    return plans;
+  });
 }
 
 std::shared_ptr<const std::unordered_map<std::string, FeePlanRecord>> yearFeePlanMap(

@@ -80,7 +80,7 @@ struct FeePlanRecord {
 
 FeePlanRecord readFeePlan(const Record& record);
 
-// The plans of a year, any status, in record order.
+// The plans of a year, any status, in record order. Kept while the plans stay the same.
 std::vector<FeePlanRecord> yearFeePlans(const ReadView& view, std::string_view yearId);
 // The same plans by id. Kept while the plans stay the same.
 std::shared_ptr<const std::unordered_map<std::string, FeePlanRecord>> yearFeePlanMap(
