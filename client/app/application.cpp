@@ -19,6 +19,7 @@
 #include "shell_facade.h"
 #include "store/local_values.h"
 #include "store/offline_state_store.h"
+#include "student_import_facade.h"
 #include "students_facade.h"
 #include "support/clock.h"
 #include "support/random.h"
@@ -62,7 +63,8 @@ struct WorkstationParts {
 struct Facades {
   Facades(AccountSession& session, WorkspaceStore& store, OfflineStateStore& offline,
           LocalValues& values, const Clock& clock, RandomSource& random, WorkstationParts& ws,
-          AppSyncState& syncState, WorkContextStore& workContext)
+          AppSyncState& syncState, WorkContextStore& workContext, const ExportFiles& exportFiles,
+          StudentImportNotices importNotices)
       : account(session, ws.account),
         schools({session, store, offline, ws.shared, ws.account, ws.schools}),
         onboarding({session, store, values, ws.shared, ws.account, ws.schools, clock, random}),
@@ -74,6 +76,8 @@ struct Facades {
         teaching({session, store, workContext, clock, random}),
         tariffs({session, store, workContext, random}),
         students({session, store, workContext, clock, random}),
+        studentImport(
+            {session, store, workContext, clock, random, exportFiles, std::move(importNotices)}),
         finance({session, store, workContext, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
@@ -91,6 +95,7 @@ struct Facades {
   TeachingFacade teaching;
   TariffsFacade tariffs;
   StudentsFacade students;
+  StudentImportFacade studentImport;
   FinanceFacade finance;
   SyncFacade sync;
   ShellFacade shell;
@@ -128,7 +133,24 @@ struct Application::Parts {
     syncState = std::make_unique<AppSyncState>(*store);
     workContext = std::make_unique<WorkContextStore>(localValues, *store);
     facades = std::make_unique<Facades>(session, *store, offline, localValues, clock, random,
-                                        *workstation, *syncState, *workContext);
+                                        *workstation, *syncState, *workContext, exportFiles,
+                                        studentImportNotices());
+  }
+
+  // The import's progress and its one change of the pupils, as notifications of the core.
+  StudentImportNotices studentImportNotices() {
+    return StudentImportNotices{
+        .progress =
+            [this](size_t done, size_t total) {
+              if (onEvent) {
+                onEvent("vantrel:student-import-progress", Json{{"done", done}, {"total", total}});
+              }
+            },
+        .studentsChanged =
+            [this] {
+              if (onEvent) onEvent("vantrel:data-changed", Json{{"scope", "students"}});
+            },
+    };
   }
 
   // The store's background thread calls its listeners (the workstation's shared state's, the
@@ -199,6 +221,9 @@ TariffsFacade& Application::tariffs() {
 }
 StudentsFacade& Application::students() {
   return parts_->facades->students;
+}
+StudentImportFacade& Application::studentImport() {
+  return parts_->facades->studentImport;
 }
 FinanceFacade& Application::finance() {
   return parts_->facades->finance;

@@ -10,7 +10,8 @@
 // account session, the workspace store with its retry timer, the workstation's parts, the app sync
 // state, the work context, then the facades. Notifications of the core are passed to `onEvent` as
 // ("vantrel-sync-state", detail) and
-// ("vantrel:data-changed", {"scope": …}), from the core's threads.
+// ("vantrel:data-changed", {"scope": …}), from the core's threads, and while pupils are imported
+// as ("vantrel:student-import-progress", {"done", "total"}), from the importing thread.
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@ class ScreenDataFacade;
 class SchoolSettingsFacade;
 class SchoolsFacade;
 class ShellFacade;
+class StudentImportFacade;
 class StudentsFacade;
 class SyncFacade;
 class TariffsFacade;
@@ -73,12 +75,13 @@ class Application {
   PostsFacade& posts();  // posts and roles
   YearsFacade& years();
   GradingFacade& grading();
-  ClassesFacade& classes();    // classes and programs
-  TeachingFacade& teaching();  // teachers, subjects, courses, school timetable
-  TariffsFacade& tariffs();    // class tariffs
-  StudentsFacade& students();  // pupils, guardians, enrollments
-  FinanceFacade& finance();    // fee plans, optional fees, registration register
-  ShellFacade& shell();        // app state, school and work context, search
+  ClassesFacade& classes();              // classes and programs
+  TeachingFacade& teaching();            // teachers, subjects, courses, school timetable
+  TariffsFacade& tariffs();              // class tariffs
+  StudentsFacade& students();            // pupils, guardians, enrollments
+  StudentImportFacade& studentImport();  // pupils imported from a spreadsheet
+  FinanceFacade& finance();              // fee plans, optional fees, registration register
+  ShellFacade& shell();                  // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();            // routes and screens
   ScreenDataFacade& screenData();    // settings cards, abilities, list pages and exports, drafts

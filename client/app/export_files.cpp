@@ -73,4 +73,19 @@ ExportedFile ExportFiles::write(const Json& json, ExportFormat format) const {
   }
 }
 
+ExportedFile ExportFiles::writeWith(
+    const std::string& name, std::string_view contentType,
+    const std::function<void(const std::filesystem::path&)>& write) const {
+  ExportedFile file{
+      .path = folder_ / (newUuid(random_) + std::filesystem::path(name).extension().string()),
+      .name = name,
+      .contentType = std::string(contentType)};
+  try {
+    write(file.path);
+    return file;
+  } catch (const OutputError& error) {
+    throw UserError(error.what(), "export_failed");
+  }
+}
+
 }  // namespace vantrel

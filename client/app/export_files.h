@@ -5,6 +5,7 @@
 // the program starts: a file there only ever served the page that asked for it.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ class ExportFiles {
   // machine's local time. Raises UserError with the writer's French message (code
   // "export_failed") for a dataset the writers refuse or a file that cannot be written.
   ExportedFile write(const Json& dataset, ExportFormat format) const;
+  // A file another writer makes: `write` is given the path to write, in the folder under a
+  // random name with `name`'s extension; the file is offered as `name`. An OutputError it
+  // raises becomes UserError with its message (code "export_failed").
+  ExportedFile writeWith(const std::string& name, std::string_view contentType,
+                         const std::function<void(const std::filesystem::path&)>& write) const;
 
  private:
   std::filesystem::path folder_;

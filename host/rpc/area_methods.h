@@ -26,6 +26,8 @@ void addGradingMethods(RpcBinder& binder, Application& app);   // grading.*
 void addClassesMethods(RpcBinder& binder, Application& app);   // classes.*, programs.*
 void addTariffsMethods(RpcBinder& binder, Application& app);   // tariffs.*
 void addStudentsMethods(RpcBinder& binder, Application& app);  // students.*
+// studentImport.*; the template's file is offered through `files`.
+void addStudentImportMethods(RpcBinder& binder, Application& app, FileRegistry& files);
 // feePlans.*, optionalFees.*, enrollments.register*; the register's file is offered through
 // `files`.
 void addFinanceMethods(RpcBinder& binder, Application& app, FileRegistry& files);

@@ -18,6 +18,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistr
   addClassesMethods(binder, application);
   addTariffsMethods(binder, application);
   addStudentsMethods(binder, application);
+  addStudentImportMethods(binder, application, files);
   addFinanceMethods(binder, application, files);
   addTeachingMethods(binder, application);
   addScreenDataMethods(binder, application, files);
