@@ -8,6 +8,7 @@
 #include "finance/fee_plan_records.h"
 #include "finance/payment_readers.h"
 #include "records/accessors.h"
+#include "records/data_members.h"
 #include "records/derived_values.h"
 #include "support/french_text.h"
 #include "support/text.h"
@@ -104,16 +105,12 @@ std::shared_ptr<const std::unordered_map<std::string, StudentName>> studentNames
   using Names = std::unordered_map<std::string, StudentName>;
   return view.derived<Names>("finance.studentNames", {kStudentRecord}, [&] {
     Names names;
-    // The photo fields are dropped while parsing: they are most of a pupil's record.
-    const Json::parser_callback_t withoutPhoto = [](int depth, Json::parse_event_t event,
-                                                    Json& parsed) {
-      if (depth != 1 || event != Json::parse_event_t::key || !parsed.is_string()) return true;
-      const std::string& key = parsed.get_ref<const std::string&>();
+    // The photo fields are stepped over unread: they are most of a pupil's record.
+    const auto withoutPhoto = [](std::string_view key) {
       return !(key.starts_with("photo") || key.starts_with("picture") || key == "avatar");
     };
     for (const RecordPtr& student : view.records(kStudentRecord)) {
-      Json person = Json::parse(student->data(), withoutPhoto, /*allow_exceptions=*/false);
-      if (!person.is_object()) person = Json::object();
+      const Json person = parsedDataMembers(*student, withoutPhoto);
       names.emplace(std::string(student->entityId()),
                     StudentName{personName(person), fieldText(person, {"matricule"})});
     }
