@@ -28,13 +28,6 @@ constexpr size_t kMaxImportClasses = 200;
 constexpr std::string_view kUnreadableFile = "Le fichier est illisible.";
 constexpr std::string_view kUnreadableFileCode = "unreadable_file";
 
-// The sentence the reader raises for a file over `limits` (output/spreadsheet.h), so that the
-// page refuses such a file before sending it.
-std::string fileTooLargeMessage(const SpreadsheetLimits& limits) {
-  return "Le fichier dépasse " + std::to_string(limits.maxFileBytes >> 20) +
-         " Mo\u00a0: enregistrez-le sans images ni mise en forme superflue.";
-}
-
 ImportCell importCell(const SpreadsheetCell& cell) {
   switch (cell.kind) {
     case SpreadsheetCell::Kind::kText:
@@ -144,7 +137,7 @@ StudentImportOptions StudentImportFacade::options() {
       .canImport = isPermissionAllowed(parts_.session.activePost(), kStudentsWrite),
       .classes = {},
       .maxFileBytes = limits.maxFileBytes,
-      .fileTooLargeMessage = fileTooLargeMessage(limits)};
+      .fileTooLargeMessage = spreadsheetTooLargeMessage(limits)};
   if (options.canImport) {
     for (const ClassChoice& choice : checks().classes) options.classes.push_back(choice.label);
   }

@@ -146,12 +146,14 @@ void SheetFiller::put(size_t row, size_t column, SpreadsheetCell cell) {
   cells[column] = std::move(cell);
 }
 
+std::string spreadsheetTooLargeMessage(const SpreadsheetLimits& limits) {
+  return "Le fichier dépasse " + spreadsheet::megabytesText(limits.maxFileBytes) +
+         " Mo\u00a0: enregistrez-le sans images ni mise en forme superflue.";
+}
+
 std::vector<SpreadsheetSheet> readSpreadsheet(std::string_view bytes,
                                               const SpreadsheetLimits& limits) {
-  if (bytes.size() > limits.maxFileBytes) {
-    throw OutputError("Le fichier dépasse " + spreadsheet::megabytesText(limits.maxFileBytes) +
-                      " Mo\u00a0: enregistrez-le sans images ni mise en forme superflue.");
-  }
+  if (bytes.size() > limits.maxFileBytes) throw OutputError(spreadsheetTooLargeMessage(limits));
   std::vector<SpreadsheetSheet> sheets;
   if (bytes.starts_with(spreadsheet::kZipSignature)) {
     sheets = readXlsxWorkbook(bytes, limits);

@@ -70,4 +70,8 @@ struct SpreadsheetLimits {
 std::vector<SpreadsheetSheet> readSpreadsheet(std::string_view bytes,
                                               const SpreadsheetLimits& limits = {});
 
+// The refusal of a file over `limits.maxFileBytes`, for a caller that refuses such a file before
+// handing its bytes over (the import page checks the size it is told).
+std::string spreadsheetTooLargeMessage(const SpreadsheetLimits& limits);
+
 }  // namespace vantrel
