@@ -1,6 +1,5 @@
 #include "student_import_facade.h"
 
-#include <chrono>
 #include <exception>
 
 #include "access/guards.h"
@@ -15,7 +14,6 @@
 #include "students/student_import_run.h"
 #include "students/student_records.h"
 #include "students/student_register.h"
-#include "support/calendar_date.h"
 #include "support/clock.h"
 #include "support/user_error.h"
 #include "sync/workspace_store.h"
@@ -193,11 +191,7 @@ StudentImportOutcome StudentImportFacade::run(const std::vector<ImportRow>& rows
     }
   }
 
-  const int64_t now = parts_.clock.nowMillis();
-  const StudentDates dates{
-      .today = formatIsoDate(std::chrono::floor<std::chrono::days>(
-          std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(now)))),
-      .currentYear = utcYear(now)};
+  const StudentDates dates = studentDatesAt(parts_.clock.nowMillis());
   const StudentImportResult result =
       importStudents(parts_.workspace, parts_.session.activePost(), yearId(), ready, before.classes,
                      dates, parts_.random, parts_.notices.progress);

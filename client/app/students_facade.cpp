@@ -1,12 +1,9 @@
 #include "students_facade.h"
 
-#include <chrono>
-
 #include "access/guards.h"
 #include "classes/record_writes.h"
 #include "session/account_session.h"
 #include "shell/work_context_store.h"
-#include "support/calendar_date.h"
 #include "support/clock.h"
 #include "sync/workspace_store.h"
 
@@ -22,10 +19,7 @@ std::string StudentsFacade::yearId() const {
 }
 
 StudentDates StudentsFacade::dates() const {
-  const int64_t now = parts_.clock.nowMillis();
-  const auto day = std::chrono::floor<std::chrono::days>(
-      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(now)));
-  return StudentDates{.today = formatIsoDate(day), .currentYear = utcYear(now)};
+  return studentDatesAt(parts_.clock.nowMillis());
 }
 
 StudentFormOptions StudentsFacade::formOptions(const std::string& classId) {

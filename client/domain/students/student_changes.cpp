@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "access/guards.h"
 #include "classes/class_records.h"
@@ -9,6 +10,7 @@
 #include "finance/fee_assignments.h"
 #include "finance/fee_plan_records.h"
 #include "records/accessors.h"
+#include "support/calendar_date.h"
 #include "support/crypto.h"
 #include "support/text.h"
 #include "support/user_error.h"
@@ -155,6 +157,12 @@ size_t countOf(const ReadView& view, std::string_view type, std::string_view stu
 }
 
 }  // namespace
+
+StudentDates studentDatesAt(int64_t nowMillis) {
+  const auto day = std::chrono::floor<std::chrono::days>(
+      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(nowMillis)));
+  return StudentDates{.today = formatIsoDate(day), .currentYear = utcYear(nowMillis)};
+}
 
 std::string generatedMatricule(int year, RandomSource& random) {
   std::string prefix = newUuid(random).substr(0, 6);

@@ -7,6 +7,7 @@
 // data-changed scope the screens reload on. The store also refuses a record outside the
 // acting post's sections.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct StudentDates {
   std::string today;  // "yyyy-mm-dd"
   int currentYear = 0;
 };
+
+// The day and year of the moment `nowMillis` (milliseconds since the epoch, UTC).
+StudentDates studentDatesAt(int64_t nowMillis);
 
 // A blank matricule's replacement: "MAT-<year>-" and the first six characters of a fresh
 // random UUID in upper case ("MAT-2026-3F9A1C").
