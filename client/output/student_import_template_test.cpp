@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "testing/temporary_folder.h"
+#include "testing/workbook_parts.h"
 
 namespace vantrel {
 namespace student_import_template_test {
@@ -29,34 +29,10 @@ using namespace std::chrono;
 
 const ExportMoment kMoment{sys_days{2027y / March / 31}, 14, 5};
 
-std::map<std::string, std::string> unzipped(const fs::path& file) {
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) throw std::runtime_error("not a zip file: " + file.string());
-  std::map<std::string, std::string> parts;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, i, 0, &stat);
-    std::string content(stat.size, '\0');
-    zip_file_t* entry = zip_fopen_index(archive, i, 0);
-    zip_fread(entry, content.data(), stat.size);
-    zip_fclose(entry);
-    parts[stat.name] = content;
-  }
-  zip_close(archive);
-  return parts;
-}
-
-pugi::xml_node nth(pugi::xml_node list, unsigned index) {
-  pugi::xml_node node = list.first_child();
-  for (unsigned i = 0; i < index && node; ++i) node = node.next_sibling();
-  return node;
-}
-
 // The template as its XML says it.
 class Template {
  public:
-  explicit Template(const fs::path& file) : parts_(unzipped(file)) {
+  explicit Template(const fs::path& file) : parts_(unzippedForTest(file)) {
     load(workbook_, "xl/workbook.xml");
     load(styles_, "xl/styles.xml");
     pugi::xml_document strings;
@@ -109,10 +85,12 @@ class Template {
   std::string look(size_t sheet, const std::string& ref) const {
     const pugi::xml_node styleSheet = styles_.child("styleSheet");
     const pugi::xml_node xf =
-        nth(styleSheet.child("cellXfs"), cell(sheet, ref).attribute("s").as_uint());
-    const pugi::xml_node font = nth(styleSheet.child("fonts"), xf.attribute("fontId").as_uint());
+        nthChildForTest(styleSheet.child("cellXfs"), cell(sheet, ref).attribute("s").as_uint());
+    const pugi::xml_node font =
+        nthChildForTest(styleSheet.child("fonts"), xf.attribute("fontId").as_uint());
     const pugi::xml_node pattern =
-        nth(styleSheet.child("fills"), xf.attribute("fillId").as_uint()).child("patternFill");
+        nthChildForTest(styleSheet.child("fills"), xf.attribute("fillId").as_uint())
+            .child("patternFill");
     const pugi::xml_node alignment = xf.child("alignment");
     std::ostringstream out;
     out << (font.child("b") ? "bold " : "") << font.child("color").attribute("rgb").value();

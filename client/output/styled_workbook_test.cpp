@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "testing/temporary_folder.h"
+#include "testing/workbook_parts.h"
 
 namespace vantrel {
 namespace styled_workbook_test {
@@ -36,25 +36,6 @@ struct Folder : TemporaryFolderForTest {
   explicit Folder(const std::string& name) : TemporaryFolderForTest("workbook-" + name) {}
 };
 
-// The parts of a written workbook, unzipped with libzip.
-std::map<std::string, std::string> unzipped(const fs::path& file) {
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) throw std::runtime_error("not a zip file: " + file.string());
-  std::map<std::string, std::string> parts;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, i, 0, &stat);
-    std::string content(stat.size, '\0');
-    zip_file_t* entry = zip_fopen_index(archive, i, 0);
-    zip_fread(entry, content.data(), stat.size);
-    zip_fclose(entry);
-    parts[stat.name] = content;
-  }
-  zip_close(archive);
-  return parts;
-}
-
 pugi::xml_document parsed(const std::string& xml) {
   pugi::xml_document document;
   const pugi::xml_parse_result result = document.load_string(xml.c_str());
@@ -65,7 +46,7 @@ pugi::xml_document parsed(const std::string& xml) {
 // The workbook as its XML says it: the sheet's cells with their values and their looks.
 class WrittenWorkbook {
  public:
-  explicit WrittenWorkbook(const fs::path& file) : parts(unzipped(file)) {
+  explicit WrittenWorkbook(const fs::path& file) : parts(unzippedForTest(file)) {
     sheet.reset(parts.at("xl/worksheets/sheet1.xml"));
     styles.reset(parts.at("xl/styles.xml"));
     if (parts.count("xl/sharedStrings.xml")) {
@@ -106,11 +87,14 @@ class WrittenWorkbook {
   // and bottom border.
   std::string look(const std::string& ref) const {
     const pugi::xml_node styleSheet = styles.document.child("styleSheet");
-    const pugi::xml_node xf = nth(styleSheet.child("cellXfs"), cell(ref).attribute("s").as_uint());
-    const pugi::xml_node font = nth(styleSheet.child("fonts"), xf.attribute("fontId").as_uint());
-    const pugi::xml_node fill = nth(styleSheet.child("fills"), xf.attribute("fillId").as_uint());
+    const pugi::xml_node xf =
+        nthChildForTest(styleSheet.child("cellXfs"), cell(ref).attribute("s").as_uint());
+    const pugi::xml_node font =
+        nthChildForTest(styleSheet.child("fonts"), xf.attribute("fontId").as_uint());
+    const pugi::xml_node fill =
+        nthChildForTest(styleSheet.child("fills"), xf.attribute("fillId").as_uint());
     const pugi::xml_node border =
-        nth(styleSheet.child("borders"), xf.attribute("borderId").as_uint());
+        nthChildForTest(styleSheet.child("borders"), xf.attribute("borderId").as_uint());
     const pugi::xml_node alignment = xf.child("alignment");
 
     std::ostringstream out;
@@ -173,12 +157,6 @@ class WrittenWorkbook {
       if (!document.load_string(xml.c_str())) throw std::runtime_error("bad XML");
     }
   };
-
-  static pugi::xml_node nth(pugi::xml_node list, unsigned index) {
-    pugi::xml_node node = list.first_child();
-    for (unsigned i = 0; i < index && node; ++i) node = node.next_sibling();
-    return node;
-  }
 
   Xml sheet;
   Xml styles;
