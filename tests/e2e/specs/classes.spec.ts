@@ -3,25 +3,14 @@
 // archived.
 
 import { test, expect } from './fixtures'
-import { schoolWithDirectionPost } from './seed'
+import { schoolWithActiveYearAndSections } from './seed'
 
 test('a secondary class created, searched, opened, exported and archived through its screens', async ({ page, vantrel }) => {
-  await schoolWithDirectionPost(vantrel)
   // An active year, and a primary and a secondary section.
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const sections = [...settings.sections]
-  for (const label of ['Primaire', 'Secondaire']) {
-    const type = settings.sectionTypes.find((candidate: { label: string }) => candidate.label === label)
-    const { section } = await vantrel.call('settings.newSection', { sectionCount: sections.length })
-    sections.push({ ...section, name: label, sector: type.sector, type_keys: [type.key] })
-  }
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
-    sections,
-  })
+  await schoolWithActiveYearAndSections(vantrel, [
+    { name: 'Primaire', type: 'Primaire' },
+    { name: 'Secondaire', type: 'Secondaire' },
+  ])
   await page.goto(vantrel.address)
 
   await page.goto(`${vantrel.origin}/app/administration/classes`)
@@ -79,18 +68,8 @@ test('a program added in the program manager, then a wave of it, whose program c
   page,
   vantrel,
 }) => {
-  await schoolWithDirectionPost(vantrel)
   // An active year and a training centre, whose groups are waves.
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const type = settings.sectionTypes.find((candidate: { label: string }) => candidate.label === 'Centre de formation')
-  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Centre Les Palmiers' },
-    sections: [...settings.sections, { ...section, name: 'Formation', sector: type.sector, type_keys: [type.key] }],
-  })
+  await schoolWithActiveYearAndSections(vantrel, [{ name: 'Formation', type: 'Centre de formation' }])
   await page.goto(vantrel.address)
 
   await page.goto(`${vantrel.origin}/app/administration/classes`)

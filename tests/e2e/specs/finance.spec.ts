@@ -7,26 +7,14 @@
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import { test, expect, type Vantrel } from './fixtures'
-import { schoolWithDirectionPost } from './seed'
+import { newClass, schoolWithPrimarySection } from './seed'
 
 const money = (amount: number) => `${new Intl.NumberFormat('fr-FR').format(amount)} F`
 
 // A school with an active year, a primary section and the class "CM1 A"; answers the class.
 async function schoolWithClass(vantrel: Vantrel): Promise<string> {
-  await schoolWithDirectionPost(vantrel)
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const primary = settings.sectionTypes.find((type: { label: string }) => type.label === 'Primaire')
-  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
-    sections: [...settings.sections, { ...section, name: 'Primaire', sector: primary.sector, type_keys: [primary.key] }],
-  })
-  const classForm = await vantrel.call('classes.formData', {})
-  const { classId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM1 A', level: 'CM1' } })
-  return classId
+  await schoolWithPrimarySection(vantrel)
+  return newClass(vantrel, 'CM1 A', 'CM1')
 }
 
 // Koffi AGOSSOU, a new pupil of the class, with his guardian.

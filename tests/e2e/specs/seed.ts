@@ -68,3 +68,41 @@ export async function schoolWithSections(
   const idOf = (name: RegExp) => sections.find((section: { name: string }) => name.test(section.name)).id
   return { schoolId, primaryId: idOf(/Primaire/), secondaryId: idOf(/Secondaire/) }
 }
+
+// Founds the school as schoolWithDirectionPost does, creates its first year and makes it the
+// active one, then adds one section per entry of `sections` (its name, and the label of its
+// section type as the settings list them). Answers the year's identifier.
+export async function schoolWithActiveYearAndSections(
+  vantrel: Vantrel,
+  sections: { name: string; type: string }[],
+): Promise<string> {
+  await schoolWithDirectionPost(vantrel)
+  const yearForm = await vantrel.call('years.newForm')
+  const { yearId } = await vantrel.call('years.create', { form: yearForm })
+  await vantrel.call('years.setStatus', { yearId, status: 'active' })
+  const settings = await vantrel.call('settings.school')
+  const saved = [...settings.sections]
+  for (const { name, type: label } of sections) {
+    const type = settings.sectionTypes.find((candidate: { label: string }) => candidate.label === label)
+    const { section } = await vantrel.call('settings.newSection', { sectionCount: saved.length })
+    saved.push({ ...section, name, sector: type.sector, type_keys: [type.key] })
+  }
+  await vantrel.call('settings.saveSchool', {
+    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
+    sections: saved,
+  })
+  return yearId
+}
+
+// The school of schoolWithActiveYearAndSections with one primary section, which classes need.
+export function schoolWithPrimarySection(vantrel: Vantrel): Promise<string> {
+  return schoolWithActiveYearAndSections(vantrel, [{ name: 'Primaire', type: 'Primaire' }])
+}
+
+// Creates the class `name` of `level` in the active year, in the section its form offers first;
+// answers the class's identifier.
+export async function newClass(vantrel: Vantrel, name: string, level: string): Promise<string> {
+  const form = await vantrel.call('classes.formData', {})
+  const { classId } = await vantrel.call('classes.save', { form: { ...form, name, level } })
+  return classId
+}

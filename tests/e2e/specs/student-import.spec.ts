@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { test, expect, type Vantrel } from './fixtures'
-import { schoolWithDirectionPost } from './seed'
+import { newClass, schoolWithPrimarySection } from './seed'
 
 const money = (amount: number) => `${new Intl.NumberFormat('fr-FR').format(amount)} F`
 
@@ -53,19 +53,8 @@ test.afterAll(() => {
 // A school with an active year, a primary section and the class "CM1 A" charging 15 000 F at
 // registration and 10 000 F at re-registration.
 async function schoolWithChargedClass(vantrel: Vantrel): Promise<void> {
-  await schoolWithDirectionPost(vantrel)
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const primary = settings.sectionTypes.find((type: { label: string }) => type.label === 'Primaire')
-  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
-    sections: [...settings.sections, { ...section, name: 'Primaire', sector: primary.sector, type_keys: [primary.key] }],
-  })
-  const classForm = await vantrel.call('classes.formData', {})
-  const { classId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM1 A', level: 'CM1' } })
+  await schoolWithPrimarySection(vantrel)
+  const classId = await newClass(vantrel, 'CM1 A', 'CM1')
   const { configuration } = await vantrel.call('tariffs.classConfiguration', { classId })
   configuration.registration.amount = 15000
   configuration.reRegistration.amount = 10000

@@ -10,26 +10,14 @@ import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import path from 'node:path'
 import { test, expect, type Vantrel } from './fixtures'
-import { schoolWithDirectionPost } from './seed'
+import { newClass, schoolWithPrimarySection } from './seed'
 
 const PHOTO = path.join(__dirname, 'pupil-photo.png')
 
 // A school with an active year, a primary section and the class "CM1 A"; answers the class.
 async function schoolWithClass(vantrel: Vantrel): Promise<string> {
-  await schoolWithDirectionPost(vantrel)
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const primary = settings.sectionTypes.find((type: { label: string }) => type.label === 'Primaire')
-  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
-    sections: [...settings.sections, { ...section, name: 'Primaire', sector: primary.sector, type_keys: [primary.key] }],
-  })
-  const classForm = await vantrel.call('classes.formData', {})
-  const { classId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM1 A', level: 'CM1' } })
-  return classId
+  await schoolWithPrimarySection(vantrel)
+  return newClass(vantrel, 'CM1 A', 'CM1')
 }
 
 test('a pupil created in four steps with his guardian and a cropped photo, found in the register, his file opened tab by tab', async ({
@@ -186,8 +174,7 @@ test('a pupil archived and one created by mistake deleted from the register, whi
 
 test('a pupil moved to another class from his file, removed from it in the class file, then added to a class from its file', async ({ page, vantrel }) => {
   const firstClassId = await schoolWithClass(vantrel)
-  const classForm = await vantrel.call('classes.formData', {})
-  const { classId: secondClassId } = await vantrel.call('classes.save', { form: { ...classForm, name: 'CM2 B', level: 'CM2' } })
+  const secondClassId = await newClass(vantrel, 'CM2 B', 'CM2')
   const { studentId } = await vantrel.call('students.create', {
     form: {
       firstName: 'Ayaba',

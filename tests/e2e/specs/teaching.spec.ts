@@ -4,25 +4,12 @@
 // timetable.
 
 import { test, expect } from './fixtures'
-import { schoolWithDirectionPost } from './seed'
+import { newClass, schoolWithPrimarySection } from './seed'
 
 test('subjects, teachers and courses of several classes, through their screens', async ({ page, vantrel }) => {
-  await schoolWithDirectionPost(vantrel)
   // An active year, a primary section, which classes need, then three classes.
-  const yearForm = await vantrel.call('years.newForm')
-  const { yearId } = await vantrel.call('years.create', { form: yearForm })
-  await vantrel.call('years.setStatus', { yearId, status: 'active' })
-  const settings = await vantrel.call('settings.school')
-  const primary = settings.sectionTypes.find((type: { label: string }) => type.label === 'Primaire')
-  const { section } = await vantrel.call('settings.newSection', { sectionCount: settings.sections.length })
-  await vantrel.call('settings.saveSchool', {
-    form: settings.school ?? { ...(await vantrel.call('settings.blankSchool')).school, name: 'Complexe scolaire Les Palmiers' },
-    sections: [...settings.sections, { ...section, name: 'Primaire', sector: primary.sector, type_keys: [primary.key] }],
-  })
-  for (const name of ['6e A', '6e B', '5e A']) {
-    const form = await vantrel.call('classes.formData', {})
-    await vantrel.call('classes.save', { form: { ...form, name, level: name.slice(0, 2) } })
-  }
+  await schoolWithPrimarySection(vantrel)
+  for (const name of ['6e A', '6e B', '5e A']) await newClass(vantrel, name, name.slice(0, 2))
   await page.goto(vantrel.address)
 
   // A subject, from the subjects list.
