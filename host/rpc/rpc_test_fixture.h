@@ -50,6 +50,28 @@ class RpcApplicationTest : public ::testing::Test {
     return status == 200 ? reply.body.value("result", Json()) : reply.body.value("error", Json());
   }
 
+  // Registers the account of `email` (Aïcha HOUNKPÈ), founds the primary school "EPP Akpakpa"
+  // with its 2026 – 2027 year through onboarding, Direction's code 2580, and chooses the
+  // Direction's post with that code. Answers the post's id.
+  std::string foundSchool(const std::string& email) {
+    call("session.register", {{"firstName", "Aïcha"},
+                              {"lastName", "HOUNKPÈ"},
+                              {"email", email},
+                              {"password", "motdepasse-sûr"},
+                              {"confirmation", "motdepasse-sûr"}});
+    call("onboarding.create", {{"draft",
+                                {{"schoolName", "EPP Akpakpa"},
+                                 {"schoolTypes", {"Primaire"}},
+                                 {"year", "2026 – 2027"},
+                                 {"city", "Cotonou"},
+                                 {"country", "Bénin"}}},
+                               {"directionPin", "2580"},
+                               {"directionPinConfirmation", "2580"}});
+    const std::string direction = call("posts.choices", Json::object())["posts"][0]["id"];
+    call("posts.select", {{"roleKey", "direction"}, {"postId", direction}, {"pin", "2580"}});
+    return direction;
+  }
+
   // The core's notifications so far, in order: [{"event": …, "data": …}, …].
   Json events() {
     std::lock_guard lock(eventsMutex_);

@@ -76,22 +76,8 @@ class StudentImportTest : public RpcApplicationTest {
   // A founded school with its first year, the Direction's post chosen; classes CM1 and CM2
   // charged a tuition, a registration and a re-registration fee; one pupil in CM1 whose
   // matricule is MAT-OLD-1.
-  void foundSchool() {
-    call("session.register", {{"firstName", "Aïcha"},
-                              {"lastName", "HOUNKPÈ"},
-                              {"email", "import@ecole.bj"},
-                              {"password", "motdepasse-sûr"},
-                              {"confirmation", "motdepasse-sûr"}});
-    call("onboarding.create", {{"draft",
-                                {{"schoolName", "EPP Akpakpa"},
-                                 {"schoolTypes", {"Primaire"}},
-                                 {"year", "2026 – 2027"},
-                                 {"city", "Cotonou"},
-                                 {"country", "Bénin"}}},
-                               {"directionPin", "2580"},
-                               {"directionPinConfirmation", "2580"}});
-    direction_ = call("posts.choices", Json::object())["posts"][0]["id"];
-    call("posts.select", {{"roleKey", "direction"}, {"postId", direction_}, {"pin", "2580"}});
+  void foundChargedSchool() {
+    direction_ = foundSchool("import@ecole.bj");
     const std::string primary =
         call("classes.formOptions", Json::object())["cycleChoices"][0]["gradingProfileId"];
     std::vector<std::string> classIds;
@@ -205,7 +191,7 @@ std::string issuesOf(const Json& preview) {
 }
 
 TEST_F(StudentImportTest, AWorkbookIsPreviewedThenItsReadyRowsBecomePupils) {
-  foundSchool();
+  foundChargedSchool();
   const fs::path path = folder_ / "eleves.xlsx";
   writeWorkbook(path,
                 {{"Consignes", {{"Remplissez la feuille Élèves."}}},
@@ -281,7 +267,7 @@ TEST_F(StudentImportTest, AWorkbookIsPreviewedThenItsReadyRowsBecomePupils) {
 }
 
 TEST_F(StudentImportTest, RefusesWhatCannotBeImportedAndWritesNothing) {
-  foundSchool();
+  foundChargedSchool();
   const std::string before = registerDump();
 
   struct Case {
@@ -333,7 +319,7 @@ TEST_F(StudentImportTest, RefusesWhatCannotBeImportedAndWritesNothing) {
 
 // The wire shapes the import screen reads, from the template it downloads to a run.
 TEST_F(StudentImportTest, SpeaksTheScreensShapes) {
-  foundSchool();
+  foundChargedSchool();
   EXPECT_EQ(call("studentImport.options", Json::object()),
             Json::parse(R"({"canImport": true, "classes": ["CM1", "CM2"],
                 "maxFileBytes": 20971520, "fileTooLargeMessage":

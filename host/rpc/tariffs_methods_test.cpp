@@ -15,26 +15,6 @@ namespace tariffs_methods_test {
 
 class TariffsMethodsTest : public RpcApplicationTest {
  protected:
-  // A founded school with its first year, the Direction's post chosen.
-  void foundSchool() {
-    call("session.register", {{"firstName", "Aïcha"},
-                              {"lastName", "HOUNKPÈ"},
-                              {"email", "tarifs@ecole.bj"},
-                              {"password", "motdepasse-sûr"},
-                              {"confirmation", "motdepasse-sûr"}});
-    call("onboarding.create", {{"draft",
-                                {{"schoolName", "EPP Akpakpa"},
-                                 {"schoolTypes", {"Primaire"}},
-                                 {"year", "2026 – 2027"},
-                                 {"city", "Cotonou"},
-                                 {"country", "Bénin"}}},
-                               {"directionPin", "2580"},
-                               {"directionPinConfirmation", "2580"}});
-    const Json posts = call("posts.choices", Json::object());
-    call("posts.select",
-         {{"roleKey", "direction"}, {"postId", posts["posts"][0]["id"]}, {"pin", "2580"}});
-  }
-
   // Two pupils enrolled in the class, each charged the plan.
   void enrollTwoPupils(const Json& configuration, const std::string& planId) {
     std::vector<RecordChange> changes;
@@ -77,7 +57,7 @@ class TariffsMethodsTest : public RpcApplicationTest {
 };
 
 TEST_F(TariffsMethodsTest, TheClassFormAndTheTariffScreenShareOneSave) {
-  foundSchool();
+  foundSchool("tarifs@ecole.bj");
   const Json options = call("classes.formOptions", Json::object());
   const Json form = {{"name", "CM1 A"},
                      {"cycle", "Primaire"},
