@@ -21,17 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "api/api_client.h"
-#include "api/http_transport.h"
 #include "application.h"
 #include "local_api/asset_source.h"
 #include "local_api/event_hub.h"
 #include "local_api/file_registry.h"
 #include "local_api/local_api_server.h"
-#include "records/record.h"
 #include "rpc/rpc_binder.h"
 #include "rpc/rpc_methods.h"
-#include "school_generator.h"
+#include "seeded_school.h"
 #include "support/random.h"
 #include "testing/loopback_service.h"
 
@@ -41,8 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using Stopwatch = std::chrono::steady_clock;
 
-constexpr const char* kEmail = "direction@ecole.bj";
-constexpr const char* kPassword = "motdepasse-sûr";
 constexpr int kWarmUps = 5;
 constexpr int kTimedCalls = 60;
 constexpr double kTargetMillis = 20;
@@ -135,24 +130,6 @@ void line(const std::string& what, const Figures& figures, double target = kTarg
   std::fflush(stdout);
 }
 
-// The large school, imported at the service under a new school of the Direction's account.
-std::string seededSchool(LoopbackServiceForTest& service) {
-  HttpTransport transport;
-  ApiClient client(transport, service.baseUrl());
-  client.registerAccount(
-      {.firstName = "Aïcha", .lastName = "HOUNKPÈ", .email = kEmail, .password = kPassword},
-      {.deviceId = "setup"});
-  const Json session = client.login(kEmail, kPassword, {.deviceId = "setup"});
-  client.setAccessToken(session["accessToken"].get<std::string>());
-  const std::string school =
-      client.createSchool("Complexe Scolaire Les Lauriers", "Cotonou", "BJ")["school"]["schoolId"];
-  const OfflineState generated = generateSchool({}, 20261216);
-  std::vector<Json> records;
-  generated.records.forEach([&](const RecordPtr& record) { records.push_back(toJson(*record)); });
-  service.service().importRecordsForTest(school, records);
-  return school;
-}
-
 // The first record of `type` in a page of the list `port`.
 std::string firstRowId(LocalProgram& program, const std::string& port) {
   const Json page = program.call("lists.page", {{"port", port}, {"page", 1}});
@@ -177,7 +154,8 @@ int main(int argc, char** argv) {
   LoopbackServiceForTest service;
   const std::string school = seededSchool(service);
   LocalProgram program(service.baseUrl());
-  program.call("session.login", {{"identifier", kEmail}, {"password", kPassword}});
+  program.call("session.login",
+               {{"identifier", kDirectionEmail}, {"password", kDirectionPassword}});
   const auto opening = Stopwatch::now();
   program.call("schools.open", {{"schoolId", school}});
   std::printf("École générée ouverte en %.1f s\n", millisSince(opening) / 1000);

@@ -23,14 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "api/api_client.h"
-#include "api/http_transport.h"
 #include "application.h"
 #include "local_api/file_registry.h"
-#include "records/record.h"
 #include "rpc/rpc_binder.h"
 #include "rpc/rpc_methods.h"
-#include "school_generator.h"
+#include "seeded_school.h"
 #include "support/crypto.h"
 #include "support/random.h"
 #include "sync/workspace_store.h"
@@ -42,8 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using Stopwatch = std::chrono::steady_clock;
 
-constexpr const char* kEmail = "direction@ecole.bj";
-constexpr const char* kPassword = "motdepasse-sûr";
 constexpr int kPupils = 2000;
 constexpr double kReadTargetSeconds = 0.5;
 constexpr double kImportTargetSeconds = 5;
@@ -67,24 +62,6 @@ double statusMegabytes(const std::string& field) {
 void resetResidentPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
-}
-
-// The large school, imported at the service under a new school of the Direction's account.
-std::string seededSchool(LoopbackServiceForTest& service) {
-  HttpTransport transport;
-  ApiClient client(transport, service.baseUrl());
-  client.registerAccount(
-      {.firstName = "Aïcha", .lastName = "HOUNKPÈ", .email = kEmail, .password = kPassword},
-      {.deviceId = "setup"});
-  const Json session = client.login(kEmail, kPassword, {.deviceId = "setup"});
-  client.setAccessToken(session["accessToken"].get<std::string>());
-  const std::string school =
-      client.createSchool("Complexe Scolaire Les Lauriers", "Cotonou", "BJ")["school"]["schoolId"];
-  const OfflineState generated = generateSchool({}, 20261216);
-  std::vector<Json> records;
-  generated.records.forEach([&](const RecordPtr& record) { records.push_back(toJson(*record)); });
-  service.service().importRecordsForTest(school, records);
-  return school;
 }
 
 // The filled-in template: kPupils rows over `classes`, one in four a former pupil with his
@@ -185,7 +162,8 @@ int main() {
     FileRegistry files(random);
     RpcBinder binder;
     registerRpcMethods(binder, application, files);
-    call(binder, "session.login", {{"identifier", kEmail}, {"password", kPassword}});
+    call(binder, "session.login",
+         {{"identifier", kDirectionEmail}, {"password", kDirectionPassword}});
     const auto opening = Stopwatch::now();
     call(binder, "schools.open", {{"schoolId", school}});
     std::printf("École générée ouverte en %.1f s\n", secondsSince(opening));
