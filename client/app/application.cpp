@@ -3,6 +3,7 @@
 #include "account_facade.h"
 #include "api/api_client.h"
 #include "api/http_transport.h"
+#include "attendance_facade.h"
 #include "classes_facade.h"
 #include "export_files.h"
 #include "finance_facade.h"
@@ -79,6 +80,7 @@ struct Facades {
         studentImport(
             {session, store, workContext, clock, random, exportFiles, std::move(importNotices)}),
         finance({session, store, workContext, random}),
+        attendance({session, store, workContext, clock, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -97,6 +99,7 @@ struct Facades {
   StudentsFacade students;
   StudentImportFacade studentImport;
   FinanceFacade finance;
+  AttendanceFacade attendance;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -227,6 +230,9 @@ StudentImportFacade& Application::studentImport() {
 }
 FinanceFacade& Application::finance() {
   return parts_->facades->finance;
+}
+AttendanceFacade& Application::attendance() {
+  return parts_->facades->attendance;
 }
 ShellFacade& Application::shell() {
   return parts_->facades->shell;

@@ -24,6 +24,7 @@ namespace vantrel {
 
 class AccountFacade;
 class AccountSession;
+class AttendanceFacade;
 class ClassesFacade;
 class FinanceFacade;
 class AppSyncState;
@@ -81,6 +82,7 @@ class Application {
   StudentsFacade& students();            // pupils, guardians, enrollments
   StudentImportFacade& studentImport();  // pupils imported from a spreadsheet
   FinanceFacade& finance();              // fee plans, optional fees, registration register
+  AttendanceFacade& attendance();        // attendance sheets, incidents, a pupil's school life
   ShellFacade& shell();                  // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();            // routes and screens

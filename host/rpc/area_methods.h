@@ -35,6 +35,8 @@ void addTeachingMethods(RpcBinder& binder,
                         Application& app);  // teachers.*, subjects.*, courses.*, schedule.*
 void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings.*
 void addSyncMethods(RpcBinder& binder, Application& app);            // sync.*
+// attendance.*, discipline.*
+void addAttendanceMethods(RpcBinder& binder, Application& app);
 
 // Encoding helpers of the protocols.
 inline Json optionalJson(const std::optional<std::string>& text) {

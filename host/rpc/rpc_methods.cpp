@@ -23,6 +23,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistr
   addTeachingMethods(binder, application);
   addScreenDataMethods(binder, application, files);
   addSyncMethods(binder, application);
+  addAttendanceMethods(binder, application);
 }
 
 }  // namespace vantrel
