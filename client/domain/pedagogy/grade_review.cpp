@@ -1,6 +1,7 @@
 #include "pedagogy/grade_review.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "access/guards.h"
 #include "access/role_matrix.h"
@@ -19,18 +20,6 @@ namespace {
 
 [[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
   throw UserError(std::string(message), std::string(code));
-}
-
-// A post limited to sections reviews only the courses of classes in them.
-void requireCourseInSections(const ReadView& view, const std::optional<ActivePostContext>& acting,
-                             const CourseReviewState& state) {
-  if (!acting || !acting->sectionIds) return;
-  const RecordPtr schoolClass = view.record(kClassRecord, state.classId);
-  const std::string section = schoolClass ? dataText(*schoolClass, {"gradingProfileId"}) : "";
-  const std::vector<std::string>& sections = *acting->sectionIds;
-  if (std::find(sections.begin(), sections.end(), section) == sections.end()) {
-    refuse(kOutsideSections, "outside_scope");
-  }
 }
 
 // What every review change of an evaluation writes besides its status.
@@ -71,6 +60,17 @@ void applied(WorkspaceStore& store, const std::vector<RecordChange>& changes) {
 
 }  // namespace
 
+void requireCourseInSections(const ReadView& view, const std::optional<ActivePostContext>& acting,
+                             const CourseReviewState& state) {
+  if (!acting || !acting->sectionIds) return;
+  const RecordPtr schoolClass = view.record(kClassRecord, state.classId);
+  const std::string section = schoolClass ? dataText(*schoolClass, {"gradingProfileId"}) : "";
+  const std::vector<std::string>& sections = *acting->sectionIds;
+  if (std::find(sections.begin(), sections.end(), section) == sections.end()) {
+    refuse(kOutsideSections, "outside_scope");
+  }
+}
+
 std::string missingMarksBlockSubmission(int64_t missing) {
   return std::to_string(missing) + " note(s) manquante(s) empêchent l’envoi au contrôle.";
 }
@@ -100,6 +100,9 @@ CourseReviewState courseReviewState(const ReadView& view, std::string_view perio
   state.evaluations = periodCourseEvaluations(view, periodId, courseId);
   const std::vector<EnrollmentRecord> pupils =
       activeClassEnrollments(view, state.yearId, state.classId);
+  std::unordered_set<std::string_view> distinctPupils;
+  for (const EnrollmentRecord& pupil : pupils) distinctPupils.insert(pupil.studentId);
+  state.pupilCount = static_cast<int64_t>(distinctPupils.size());
   const std::shared_ptr<const EntriesByEvaluation> entries = entriesByEvaluation(view);
   static const std::vector<GradeEntryRecord> kNoEntries;
   for (const EvaluationRecord& evaluation : state.evaluations) {

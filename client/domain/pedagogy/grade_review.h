@@ -60,10 +60,15 @@ struct CourseReviewState {
   std::vector<EvaluationRecord> evaluations;
   // Per evaluation (same order), its marks against the class's active pupils (markCounts).
   std::vector<MarkCounts> marks;
+  // The pupils of the class: distinct pupils of the active enrollments of its class and year.
+  int64_t pupilCount = 0;
   std::optional<PeriodLock> activeLock;  // the newest active course lock, if any
 
   // The marks still missing, over every evaluation.
   int64_t missingMarks() const;
+  // The marks of the pupils of the class on the evaluation at `index`: pupilCount less its
+  // missing marks. Unlike MarkCounts::entered, the mark a withdrawn pupil kept is not counted.
+  int64_t classMarks(size_t index) const { return pupilCount - marks[index].missing; }
   // Whether there is at least one evaluation and every one is in `status`.
   bool allIn(std::string_view status) const;
 };
@@ -72,6 +77,11 @@ struct CourseReviewState {
 // so expects no mark from anyone.
 CourseReviewState courseReviewState(const ReadView& view, std::string_view periodId,
                                     std::string_view courseId);
+
+// Raises kOutsideSections when the post is limited to sections and the course's class (none
+// for an unknown course) is not in them.
+void requireCourseInSections(const ReadView& view, const std::optional<ActivePostContext>& acting,
+                             const CourseReviewState& state);
 
 // The author review events record: "Direction" for a Direction post; else the acting post's
 // label (its own, else its role's); "" without an acting post (readers then show

@@ -5,6 +5,7 @@
 #include "access/guards.h"
 #include "grading/period_locks.h"
 #include "pedagogy/evaluation_records.h"
+#include "pedagogy/grade_entries.h"
 #include "records/accessors.h"
 #include "records/record_for_test.h"
 #include "support/user_error.h"
@@ -134,7 +135,13 @@ TEST(GradeReview, ACourseSentToControlLockedThenUnlockedWithAReason) {
   EXPECT_EQ(dump(records),
             "e1:locked[submitted/-/Saisie 6e A,locked/-/Direction] "
             "e2:locked[submitted/-/Saisie 6e A,locked/-/Direction] lock:active");
-  EXPECT_FALSE(canEditGrades(viewOf(records), "p1", "A", "maths-A"));
+  // Marks can no longer change, not even one entered again with its version.
+  const GradeCellInput cell{"g1", "e1", "s1", "en1", "scored", 14, "", 1};
+  EXPECT_EQ(raised([&] {
+              planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection,
+                                   random);
+            }),
+            "Cette saisie est verrouillée.");
   const std::optional<PeriodLock> lock = activeCourseLock(viewOf(records), "p1", "maths-A");
   ASSERT_TRUE(lock);
   EXPECT_EQ(lock->lockedAt, kNow);
@@ -150,7 +157,10 @@ TEST(GradeReview, ACourseSentToControlLockedThenUnlockedWithAReason) {
             "e1:open[submitted/-/Saisie 6e A,locked/-/Direction,unlocked/Erreur de saisie/"
             "Direction] e2:open[submitted/-/Saisie 6e A,locked/-/Direction,unlocked/Erreur de "
             "saisie/Direction] lock:lifted(Erreur de saisie)");
-  EXPECT_TRUE(canEditGrades(viewOf(records), "p1", "A", "maths-A"));
+  EXPECT_EQ(
+      planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection, random)
+          .size(),
+      1u);
 }
 
 TEST(GradeReview, ReopeningWithoutALockNeedsAnExplicitReason) {
