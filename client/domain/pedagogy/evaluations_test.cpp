@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "access/guards.h"
 #include "pedagogy/evaluation_forms.h"
 #include "pedagogy/evaluation_records.h"
 #include "pedagogy/grade_entries.h"
+#include "pedagogy/grade_sheet.h"
 #include "records/record_for_test.h"
 #include "students/student_records.h"
 #include "support/user_error.h"
+#include "testing/device_for_test.h"
 
 namespace vantrel {
 namespace evaluations_test {
@@ -573,6 +576,111 @@ TEST(EvaluationRecords, ReadWithDefaultsAndCountMarksOfThePupilsOfTheClass) {
   };
   const ReadView view = viewOf();
   EXPECT_EQ(markCounts(entries, activeClassEnrollments(view, "y1", "A")), (MarkCounts{2, 1}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Through the workspace store of a device, against the real service on loopback
+
+struct Device : DeviceForTest {
+  explicit Device(const std::string& baseUrl)
+      : DeviceForTest(baseUrl, freshFolder(), /*removeFolder=*/true) {}
+  static std::filesystem::path freshFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vantrel-evaluations-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    return folder;
+  }
+};
+
+TEST(GradesThroughTheStore, TheSheetsCellsSaveBackAndARefusedSaveWritesNothing) {
+  LoopbackServiceForTest service;
+  Device office(service.baseUrl());
+  office.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
+  const std::string schoolId =
+      office.schools.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+  office.schools.openRemoteSchool(office.choiceOf(schoolId));
+  const std::string direction = office.postId("Direction initiale");
+  office.posts.selectPostRole("direction", direction, "");
+  const auto data = [&](Json fields) {
+    fields["schoolId"] = schoolId;
+    return fields;
+  };
+  office.store.mutate({
+      {"grading_profile", "sec-1", "upsert", data({{"name", "Primaire"}})},
+      {"school_year", "y1", "upsert", data({{"name", "2026 – 2027"}, {"status", "active"}})},
+      {"class", "A", "upsert",
+       data({{"name", "CM2"}, {"schoolYearId", "y1"}, {"gradingProfileId", "sec-1"}})},
+      {"course", "maths-A", "upsert", data({{"schoolYearId", "y1"}, {"classId", "A"}})},
+      {"period", "p1", "upsert", data(period("open"))},
+      {"evaluation_type", "t-dev", "upsert",
+       data({{"name", "Devoir"}, {"gradingProfileId", "sec-1"}})},
+      {"student", "s1", "upsert", data({{"lastName", "Bello"}, {"firstName", "Aïcha"}})},
+      {"student", "s2", "upsert", data({{"lastName", "Dossou"}, {"firstName", "Koffi"}})},
+      {"student_enrollment", "en-s1", "upsert", data(enrollment("s1", "active"))},
+      {"student_enrollment", "en-s2", "upsert", data(enrollment("s2", "active"))},
+  });
+  const std::optional<ActivePostContext> acting = office.session.activePost();
+  EvaluationForm form = newForm();
+  form.schoolId = schoolId;
+  const std::string evaluationId = saveRemoteEvaluation(office.store, acting, form, office.random);
+
+  // The first save marks s1 absent and s2 exempt; the sheet then shows both entries.
+  const auto sheet = [&] {
+    return getRemoteGradeWorkspace(office.store.readView(), schoolId,
+                                   {.courseId = "maths-A", .periodId = "p1"}, acting);
+  };
+  const auto cellsOf = [](const GradeWorkspace& workspace) {
+    std::vector<GradeCellInput> cells;
+    for (const GradeSheetStudent& row : workspace.students) {
+      for (const GradeSheetCell& cell : row.cells) {
+        cells.push_back({.id = cell.id.value_or(""),
+                         .evaluationId = cell.evaluationId,
+                         .studentId = cell.studentId,
+                         .enrollmentId = cell.enrollmentId,
+                         .entryStatus = cell.entryStatus,
+                         .score = cell.score,
+                         .note = cell.note.value_or(""),
+                         .version = cell.version});
+      }
+    }
+    return cells;
+  };
+  std::vector<GradeCellInput> cells = cellsOf(sheet());
+  ASSERT_EQ(cells.size(), 2u);
+  cells[0].entryStatus = "absent";
+  cells[1].entryStatus = "exempt";
+  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", cells, office.random);
+  office.store.flushPending();
+  const GradeWorkspace marked = sheet();
+  ASSERT_EQ(marked.evaluations.size(), 1u);
+  EXPECT_EQ(marked.evaluations[0].id, evaluationId);
+  EXPECT_EQ(marked.evaluations[0].enteredCount, 2);
+  EXPECT_EQ(marked.evaluations[0].missingCount, 0);
+
+  // Saving the loaded absent and exempt cells back, with a mark typed for s1 on the /10, succeeds.
+  std::vector<GradeCellInput> again = cellsOf(marked);
+  again[0].entryStatus = "scored";
+  again[0].score = 9.5;
+  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", again, office.random);
+
+  // A refused save writes nothing: the entries stay as they were.
+  const auto stored = [&] {
+    std::string text;
+    for (const RecordPtr& record : office.store.records("grade_entry")) {
+      const GradeEntryRecord entry = readGradeEntry(*record);
+      text += entry.studentId + "=" + entry.entryStatus +
+              (entry.score ? " " + std::to_string(*entry.score) : "") + "; ";
+    }
+    return text;
+  };
+  const std::string before = stored();
+  EXPECT_EQ(before, "s1=scored 9.500000; s2=exempt; ");
+  std::vector<GradeCellInput> twice = cellsOf(sheet());
+  twice[1].entryStatus = "absent";
+  twice.push_back(twice[0]);
+  EXPECT_THROW(saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", twice, office.random),
+               UserError);
+  EXPECT_EQ(stored(), before);
 }
 
 }  // namespace evaluations_test
