@@ -170,4 +170,30 @@ ReviewPanel reviewPanel(const ReadView& view, std::string_view schoolId, std::st
   return panel;
 }
 
+GradeReviewWorkspace getRemoteGradeReviewWorkspace(const ReadView& view, std::string_view schoolId,
+                                                   const GradeSheetQuery& query,
+                                                   const std::optional<ActivePostContext>& acting) {
+  GradeReviewWorkspace workspace;
+  workspace.sheet = getRemoteGradeWorkspace(view, schoolId, query, acting);
+  const GradeWorkspace& sheet = workspace.sheet;
+  workspace.description = sheet.courseId.empty() ? "Sélectionnez un cours."
+                                                 : sheet.className + " · " + sheet.courseName +
+                                                       " · " + sheet.periodName;
+  workspace.review = reviewPanel(view, schoolId, sheet.periodId, sheet.courseId, acting);
+
+  // The control lines follow the sheet's columns; a line the sheet does not show goes last.
+  std::vector<ReviewEvaluationLine>& lines = workspace.review.evaluations;
+  const auto column = [&](const ReviewEvaluationLine& line) {
+    const auto found = std::find_if(
+        sheet.evaluations.begin(), sheet.evaluations.end(),
+        [&](const GradeSheetEvaluation& evaluation) { return evaluation.id == line.evaluationId; });
+    return found - sheet.evaluations.begin();
+  };
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const ReviewEvaluationLine& a, const ReviewEvaluationLine& b) {
+                     return column(a) < column(b);
+                   });
+  return workspace;
+}
+
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "access/effective_permissions.h"
+#include "pedagogy/grade_sheet.h"
 #include "records/read_view.h"
 
 namespace vantrel {
@@ -97,5 +98,20 @@ struct ReviewPanel {
 // raises the guard's UserError otherwise. An empty or unknown course gives an empty panel.
 ReviewPanel reviewPanel(const ReadView& view, std::string_view schoolId, std::string_view periodId,
                         std::string_view courseId, const std::optional<ActivePostContext>& acting);
+
+// The review screen (getRemoteGradeReviewWorkspace): the grade sheet the query settles on,
+// the screen's description and what the review adds, its control lines in the sheet's
+// column order.
+struct GradeReviewWorkspace {
+  GradeWorkspace sheet;
+  std::string description;  // "<class> · <course> · <period>", else "Sélectionnez un cours."
+  ReviewPanel review;
+};
+
+// The sheet of getRemoteGradeWorkspace for the query (its rights and context), with the
+// review panel of the course and period it settled on.
+GradeReviewWorkspace getRemoteGradeReviewWorkspace(const ReadView& view, std::string_view schoolId,
+                                                   const GradeSheetQuery& query,
+                                                   const std::optional<ActivePostContext>& acting);
 
 }  // namespace vantrel

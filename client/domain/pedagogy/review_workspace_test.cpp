@@ -172,5 +172,47 @@ TEST(ReviewWorkspace, ReadOnlyWithinTheRightsAndSections) {
             "Prêt | 0/0/0/0 | - | | Saisie ouverte · Non affecté · 0% | lock(off)");
 }
 
+TEST(ReviewWorkspace, TheSheetWithItsReview) {
+  std::vector<RecordPtr> records = course();
+  records = applied(
+      records,
+      {RecordChange{"subject", "maths", "upsert", {{"name", "Mathématiques"}}},
+       RecordChange{"class",
+                    "A",
+                    "upsert",
+                    {{"schoolYearId", "y1"}, {"gradingProfileId", "sec"}, {"name", "6e A"}}},
+       RecordChange{"course",
+                    "maths-A",
+                    "upsert",
+                    {{"schoolYearId", "y1"}, {"classId", "A"}, {"subjectId", "maths"}}},
+       RecordChange{"period",
+                    "p1",
+                    "upsert",
+                    {{"schoolYearId", "y1"},
+                     {"gradingProfileId", "sec"},
+                     {"name", "Trimestre 1"},
+                     {"status", "open"}}},
+       // Same place and no date: the sheet orders the titles by their numbers.
+       RecordChange{"evaluation", "e-compo", "upsert", evaluation("Devoir 10", 1, 20, "interro")},
+       RecordChange{"evaluation", "e-interro", "upsert",
+                    evaluation("Devoir 9", 1, 20, "interro")}});
+  const GradeReviewWorkspace workspace = getRemoteGradeReviewWorkspace(
+      viewOf(records), kSchool, {.yearId = "y1", .courseId = "maths-A"}, kDirection);
+  EXPECT_EQ(workspace.description, "6e A · Mathématiques · Trimestre 1");
+  ASSERT_EQ(workspace.sheet.evaluations.size(), 2u);
+  ASSERT_EQ(workspace.review.evaluations.size(), 2u);
+  for (size_t column = 0; column < 2; ++column) {
+    EXPECT_EQ(workspace.review.evaluations[column].evaluationId,
+              workspace.sheet.evaluations[column].id);
+  }
+  EXPECT_EQ(workspace.review.evaluations[0].title, "Devoir 9");
+  EXPECT_EQ(workspace.review.missingMarks, 1);
+
+  const GradeReviewWorkspace noCourse =
+      getRemoteGradeReviewWorkspace(viewOf(records), kSchool, {.yearId = "y2"}, kDirection);
+  EXPECT_EQ(noCourse.description, "Sélectionnez un cours.");
+  EXPECT_EQ(noCourse.review.evaluationCount, 0);
+}
+
 }  // namespace review_workspace_test
 }  // namespace vantrel
