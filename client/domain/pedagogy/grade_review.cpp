@@ -54,7 +54,7 @@ CourseReviewState guardedState(const ReadView& view, std::string_view permission
   return state;
 }
 
-void applied(WorkspaceStore& store, const std::vector<RecordChange>& changes) {
+void writeBatch(WorkspaceStore& store, const std::vector<RecordChange>& changes) {
   if (!changes.empty()) store.mutate(changes, std::string(kGradesScope));
 }
 
@@ -207,22 +207,23 @@ void submitRemoteCoursePeriodForReview(WorkspaceStore& store,
                                        const std::optional<ActivePostContext>& acting,
                                        std::string_view periodId, std::string_view courseId,
                                        std::string_view now, RandomSource& random) {
-  applied(store, planReviewSubmission(store.readView(), periodId, courseId, acting, now, random));
+  writeBatch(store,
+             planReviewSubmission(store.readView(), periodId, courseId, acting, now, random));
 }
 
 void lockRemoteCoursePeriod(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
                             std::string_view periodId, std::string_view courseId,
                             std::string_view now, RandomSource& random) {
   const std::string schoolId = openSchoolOf(store);
-  applied(store,
-          planCourseLock(store.readView(), schoolId, periodId, courseId, acting, now, random));
+  writeBatch(store,
+             planCourseLock(store.readView(), schoolId, periodId, courseId, acting, now, random));
 }
 
 void unlockRemoteCoursePeriod(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
                               std::string_view periodId, std::string_view courseId,
                               std::string_view reason, std::string_view now, RandomSource& random) {
-  applied(store,
-          planCourseUnlock(store.readView(), periodId, courseId, reason, acting, now, random));
+  writeBatch(store,
+             planCourseUnlock(store.readView(), periodId, courseId, reason, acting, now, random));
 }
 
 }  // namespace vantrel

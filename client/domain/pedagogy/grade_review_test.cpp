@@ -1,6 +1,9 @@
 #include "pedagogy/grade_review.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "access/guards.h"
 #include "grading/period_locks.h"
@@ -9,6 +12,7 @@
 #include "records/accessors.h"
 #include "records/record_for_test.h"
 #include "support/user_error.h"
+#include "testing/device_for_test.h"
 
 namespace vantrel {
 namespace grade_review_test {
@@ -314,6 +318,69 @@ TEST(GradeReview, TheActorIsTheActingPost) {
   EXPECT_EQ(reviewActorLabel(view, post("post-other", "grades", {"grades.write"})),
             "Saisie des notes");
   EXPECT_EQ(reviewActorLabel(view, std::nullopt), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Through the workspace store of a device, against the real service on loopback
+
+struct Device : DeviceForTest {
+  explicit Device(const std::string& baseUrl)
+      : DeviceForTest(baseUrl, freshFolder(), /*removeFolder=*/true) {}
+  static std::filesystem::path freshFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vantrel-grade-review-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    return folder;
+  }
+};
+
+TEST(GradeReviewThroughTheStore, TheServiceTakesEachStepAndASecondLockSendsNothing) {
+  LoopbackServiceForTest service;
+  Device office(service.baseUrl());
+  office.account.registerWeb({"Aïcha", "HOUNKPÈ", "direction@ecole.bj", "motdepasse-sûr"});
+  const std::string schoolId =
+      office.schools.createSchool("Complexe scolaire Les Palmiers", "Cotonou", "Bénin");
+  office.schools.openRemoteSchool(office.choiceOf(schoolId));
+  office.posts.selectPostRole("direction", office.postId("Direction initiale"), "");
+  const auto data = [&](Json fields) {
+    fields["schoolId"] = schoolId;
+    return fields;
+  };
+  office.store.mutate({
+      {"grading_profile", "sec-1", "upsert", data({{"name", "Primaire"}})},
+      {"school_year", "y1", "upsert", data({{"name", "2026 – 2027"}, {"status", "active"}})},
+      {"class", "A", "upsert", data({{"schoolYearId", "y1"}, {"gradingProfileId", "sec-1"}})},
+      {"course", "maths-A", "upsert", data({{"schoolYearId", "y1"}, {"classId", "A"}})},
+      {"period", "p1", "upsert", data({{"schoolYearId", "y1"}, {"status", "open"}})},
+      {"student", "s1", "upsert", data({{"lastName", "Bello"}, {"firstName", "Aïcha"}})},
+      {"student_enrollment", "en1", "upsert", data(enrollment("s1", "active"))},
+      {"evaluation", "e1", "upsert", data(evaluation("open"))},
+      {"grade_entry", "g1", "upsert", data(entry("e1", "s1", "absent"))},
+  });
+  office.store.flushPending();
+  const std::optional<ActivePostContext> acting = office.session.activePost();
+  const auto sent = [&] {
+    office.store.flushPending();
+    const SyncCounters counters = office.store.counters();
+    return std::to_string(counters.pending) + " pending, " + std::to_string(counters.failures) +
+           " failed, " + std::to_string(counters.conflicts) + " in conflict";
+  };
+
+  submitRemoteCoursePeriodForReview(office.store, acting, "p1", "maths-A", kNow, office.random);
+  lockRemoteCoursePeriod(office.store, acting, "p1", "maths-A", kNow, office.random);
+  EXPECT_EQ(sent(), "0 pending, 0 failed, 0 in conflict");
+  lockRemoteCoursePeriod(office.store, acting, "p1", "maths-A", kNow, office.random);
+  EXPECT_EQ(office.store.counters().pending, 0);
+
+  unlockRemoteCoursePeriod(office.store, acting, "p1", "maths-A", "Erreur de saisie", kNow,
+                           office.random);
+  EXPECT_EQ(sent(), "0 pending, 0 failed, 0 in conflict");
+  const EvaluationRecord reopened = readEvaluation(*office.store.record("evaluation", "e1"));
+  EXPECT_EQ(reopened.status, "open");
+  ASSERT_EQ(reopened.reviewEvents.size(), 3u);
+  EXPECT_EQ(reopened.reviewEvents.back().actorLabel, "Direction");
+  EXPECT_EQ(reopened.reviewEvents.back().reason, "Erreur de saisie");
+  EXPECT_FALSE(activeCourseLock(office.store.readView(), "p1", "maths-A"));
 }
 
 }  // namespace grade_review_test
