@@ -150,15 +150,13 @@ MarkCounts markCounts(const std::vector<GradeEntryRecord>& entries,
   MarkCounts counts;
   std::unordered_set<std::string_view> marked;
   for (const GradeEntryRecord& entry : entries) {
-    if (!entry.entered()) continue;
-    ++counts.entered;
-    marked.insert(entry.studentId);
+    if (entry.entered()) marked.insert(entry.studentId);
   }
   std::unordered_set<std::string_view> counted;
   for (const EnrollmentRecord& enrollment : expected) {
     // A pupil with two active enrollments in the class is expected once.
     if (!counted.insert(enrollment.studentId).second) continue;
-    if (!marked.contains(enrollment.studentId)) ++counts.missing;
+    ++(marked.contains(enrollment.studentId) ? counts.entered : counts.missing);
   }
   return counts;
 }

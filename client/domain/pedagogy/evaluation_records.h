@@ -142,10 +142,11 @@ std::vector<EvaluationRecord> periodCourseEvaluations(const ReadView& view,
 std::vector<EnrollmentRecord> activeClassEnrollments(const ReadView& view, std::string_view yearId,
                                                      std::string_view classId);
 
-// How far an evaluation's marks are. `entered` counts the evaluation's entries whose status
-// is not "missing"; `missing` counts the pupils of `expected` (the class's active
-// enrollments) who have no such entry — a withdrawn pupil's mark neither counts as missing
-// nor hides the missing mark of a pupil still in the class.
+// How far an evaluation's marks are, over the pupils of `expected` (the class's active
+// enrollments, each pupil once): `entered` counts those with an entry whose status is not
+// "missing", `missing` those without one, so entered + missing is the class's size. A
+// withdrawn pupil's mark neither counts as entered nor hides the missing mark of a pupil
+// still in the class.
 struct MarkCounts {
   int64_t entered = 0;
   int64_t missing = 0;

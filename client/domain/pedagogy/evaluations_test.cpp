@@ -568,14 +568,14 @@ TEST(EvaluationRecords, ReadWithDefaultsAndCountMarksOfThePupilsOfTheClass) {
   Json events = {{"reviewEvents", {{{"id", "ev"}, {"action", "submitted"}, {"reason", nullptr}}}}};
   EXPECT_EQ(readReviewEvents(events)[0].actorLabel, "Poste local");
 
-  // s3 left the class with a mark: it neither counts as missing nor hides s2's missing mark.
+  // s3 left the class with a mark: it neither counts as entered nor hides s2’s missing mark.
   const std::vector<GradeEntryRecord> entries = {
       readGradeEntry(*make("grade_entry", "a", entry("e", "s1", "scored", 12))),
       readGradeEntry(*make("grade_entry", "b", entry("e", "s3", "scored", 7))),
       readGradeEntry(*make("grade_entry", "c", entry("e", "s2", "missing"))),
   };
   const ReadView view = viewOf();
-  EXPECT_EQ(markCounts(entries, activeClassEnrollments(view, "y1", "A")), (MarkCounts{2, 1}));
+  EXPECT_EQ(markCounts(entries, activeClassEnrollments(view, "y1", "A")), (MarkCounts{1, 1}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -210,7 +210,7 @@ TEST(GradeSheet, ShowsColumnsRowsCellsCountsAndAverages) {
   }
   EXPECT_EQ(columns,
             "Interrogation · Devoir /20 · 0/3 · —\n"
-            "Devoir 9 · Devoir /20 · 3/1 · 7.500000\n"
+            "Devoir 9 · Devoir /20 · 2/1 · 7.500000\n"
             "Devoir 10 · Devoir /20 · 0/3 · —\n"
             "Composition · Évaluation /10 · 1/2 · 16.000000\n");
 
