@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "support/french_text.h"
 
@@ -34,7 +33,10 @@ std::string levelOf(double value, const std::array<std::string_view, N>& levels)
 std::optional<double> roundResult(std::optional<double> value, const GradingProfile& profile) {
   if (!value || !std::isfinite(*value)) return std::nullopt;
   const double factor = std::pow(10.0, profile.decimalPlaces);
-  const double scaled = (*value + std::numeric_limits<double>::epsilon()) * factor;
+  // The scaled value snapped to a millionth of a step first: a decimal such as 1.005 or 2.3 is
+  // held in binary a hair below or above itself, and the mode's rounding must not move it a
+  // whole step for that (1.005 → 1.01 when nearest, 2.3 → 2.3 when floor, 1 → 1 when ceil).
+  const double scaled = std::round(*value * factor * 1e6) / 1e6;
   double rounded;
   if (profile.roundingMode == "floor") {
     rounded = std::floor(scaled);

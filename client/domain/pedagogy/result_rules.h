@@ -12,10 +12,11 @@
 
 namespace vantrel {
 
-// `value` rounded to the profile's `decimalPlaces` d: g((value + ε) × 10^d) / 10^d with ε the
-// double machine epsilon (2^-52), which carries a stored 1.005 to 1.01, and g a round half up
-// ("nearest"), down ("floor") or up ("ceil") by the profile's `roundingMode`. Null, or a
-// value that is not a finite number, gives null.
+// `value` rounded to the profile's `decimalPlaces` d: g(value × 10^d) / 10^d, with g a round
+// half up ("nearest"), down ("floor") or up ("ceil") by the profile's `roundingMode`, applied
+// to the scaled value once snapped to a millionth, so that a decimal's binary error never
+// moves it a step: 1.005 gives 1.01 (nearest), 2.3 stays 2.3 (floor, 2 decimals), 1 stays 1
+// (ceil). Null, or a value that is not a finite number, gives null.
 std::optional<double> roundResult(std::optional<double> value, const GradingProfile& profile);
 
 // One student (or row) to rank: its id and its unrounded value, null when it has none.

@@ -42,13 +42,27 @@ TEST(ResultRounding, HalvesFloorAndCeilingByTheSectionRule) {
     std::string expected;
   };
   const Case cases[] = {
-      {12.345, 2, "nearest", "12.35"}, {12.345, 2, "floor", "12.34"},
-      {12.345, 2, "ceil", "12.35"},    {1.005, 2, "nearest", "1.01"},
-      {14.999, 0, "nearest", "15"},    {14.999, 0, "floor", "14"},
-      {14.999, 0, "ceil", "15"},       {9.996, 2, "nearest", "10"},
-      {12.5, 0, "nearest", "13"},      {12.49, 0, "nearest", "12"},
-      {15.4286, 3, "floor", "15.428"}, {16, 2, "floor", "16"},
+      {12.345, 2, "nearest", "12.35"},
+      {12.345, 2, "floor", "12.34"},
+      {12.345, 2, "ceil", "12.35"},
+      {1.005, 2, "nearest", "1.01"},
+      {14.999, 0, "nearest", "15"},
+      {14.999, 0, "floor", "14"},
+      {14.999, 0, "ceil", "15"},
+      {9.996, 2, "nearest", "10"},
+      {12.5, 0, "nearest", "13"},
+      {12.49, 0, "nearest", "12"},
+      {15.4286, 3, "floor", "15.428"},
+      {16, 2, "floor", "16"},
       {16, 2, "ceil", "16"},
+      // Binary errors never move a value a step: exact values below 2 under ceil, 2.3 × 100
+      // held as 229.99999999999997 under floor.
+      {1, 0, "ceil", "1"},
+      {1.5, 2, "ceil", "1.5"},
+      {0.25, 2, "ceil", "0.25"},
+      {2.3, 2, "floor", "2.3"},
+      {1.15, 2, "floor", "1.15"},
+      {12.341, 2, "ceil", "12.35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.average) + " " + c.mode + " " + std::to_string(c.decimals));
