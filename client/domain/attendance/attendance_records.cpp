@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "records/accessors.h"
 #include "records/derived_values.h"
@@ -59,6 +60,43 @@ std::vector<SchoolLifeChoice> choicesOf(const Worded (&words)[N]) {
     choices.push_back({std::string(word.value), std::string(word.label)});
   }
   return choices;
+}
+
+// The events read so far, by their record, for the records listed at the last build.
+class ReadEvents {
+ public:
+  std::vector<std::shared_ptr<const AttendanceEventRecord>> read(
+      const std::vector<RecordPtr>& records) {
+    std::vector<std::shared_ptr<const AttendanceEventRecord>> events;
+    events.reserve(records.size());
+    std::lock_guard lock(mutex_);
+    Kept kept;
+    kept.reserve(records.size());
+    for (const RecordPtr& record : records) {
+      const auto found = kept_.find(record.get());
+      auto event =
+          found != kept_.end()
+              ? found->second.second
+              : std::make_shared<const AttendanceEventRecord>(readAttendanceEvent(*record));
+      kept.emplace(record.get(), std::pair{record, event});
+      events.push_back(std::move(event));
+    }
+    kept_ = std::move(kept);
+    return events;
+  }
+
+ private:
+  // The record is held so that its address names it while it is kept here.
+  using Kept =
+      std::unordered_map<const Record*,
+                         std::pair<RecordPtr, std::shared_ptr<const AttendanceEventRecord>>>;
+  std::mutex mutex_;
+  Kept kept_;
+};
+
+ReadEvents& readEvents() {
+  static ReadEvents events;
+  return events;
 }
 
 }  // namespace
@@ -134,7 +172,7 @@ const AttendanceEventRecord* AttendanceEventIndex::find(std::string_view day,
   const auto onDay = byDayAndStudent.find(std::string(day));
   if (onDay == byDayAndStudent.end()) return nullptr;
   const auto found = onDay->second.find(std::string(studentId));
-  return found == onDay->second.end() ? nullptr : &events[found->second];
+  return found == onDay->second.end() ? nullptr : events[found->second].get();
 }
 
 std::shared_ptr<const AttendanceEventIndex> attendanceEventIndex(const ReadView& view,
@@ -142,11 +180,10 @@ std::shared_ptr<const AttendanceEventIndex> attendanceEventIndex(const ReadView&
   return view.derived<AttendanceEventIndex>(
       "attendance.eventIndex:" + std::string(yearId), {kAttendanceEventRecord}, [&] {
         AttendanceEventIndex index;
-        for (const RecordPtr& record : view.records(kAttendanceEventRecord)) {
-          AttendanceEventRecord event = readAttendanceEvent(*record);
-          if (event.archived || event.schoolYearId != yearId) continue;
-          auto& day = index.byDayAndStudent[event.occurredOn];
-          const auto [slot, added] = day.try_emplace(event.studentId, index.events.size());
+        for (auto& event : readEvents().read(view.records(kAttendanceEventRecord))) {
+          if (event->archived || event->schoolYearId != yearId) continue;
+          auto& day = index.byDayAndStudent[event->occurredOn];
+          const auto [slot, added] = day.try_emplace(event->studentId, index.events.size());
           if (added) {
             index.events.push_back(std::move(event));
           } else {
@@ -154,11 +191,11 @@ std::shared_ptr<const AttendanceEventIndex> attendanceEventIndex(const ReadView&
           }
         }
         for (size_t i = 0; i < index.events.size(); ++i) {
-          index.byStudent[index.events[i].studentId].push_back(i);
+          index.byStudent[index.events[i]->studentId].push_back(i);
         }
         for (auto& [student, positions] : index.byStudent) {
           std::sort(positions.begin(), positions.end(), [&index](size_t a, size_t b) {
-            return index.events[a].occurredOn < index.events[b].occurredOn;
+            return index.events[a]->occurredOn < index.events[b]->occurredOn;
           });
         }
         return index;

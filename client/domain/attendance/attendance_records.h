@@ -101,7 +101,7 @@ bool isSeverity(std::string_view severity);
 // date order. When a pupil has two active events on one day (two devices that marked him
 // before either had synchronised), the one later in record order counts.
 struct AttendanceEventIndex {
-  std::vector<AttendanceEventRecord> events;
+  std::vector<std::shared_ptr<const AttendanceEventRecord>> events;
   std::unordered_map<std::string, std::unordered_map<std::string, size_t>> byDayAndStudent;
   std::unordered_map<std::string, std::vector<size_t>> byStudent;  // positions, by date
 
@@ -109,7 +109,11 @@ struct AttendanceEventIndex {
   const AttendanceEventRecord* find(std::string_view day, std::string_view studentId) const;
 };
 
-// Kept while the view's attendance events stay the same.
+// Kept while the view's attendance events stay the same. Rebuilt after every save, it reads
+// again only the events written since the last build: each event read is kept with its
+// record (records never change once made) while the record is still listed, because parsing
+// a school year's entries (some 300 000 in a large school) again at each save would cost
+// seconds.
 std::shared_ptr<const AttendanceEventIndex> attendanceEventIndex(const ReadView& view,
                                                                  std::string_view yearId);
 

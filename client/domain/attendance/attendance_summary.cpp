@@ -80,7 +80,7 @@ std::optional<StudentLifeFile> getStudentLifeFile(const ReadView& view, std::str
     const std::shared_ptr<const AttendanceEventIndex> index = attendanceEventIndex(view, yearId);
     if (const auto found = index->byStudent.find(file.studentId); found != index->byStudent.end()) {
       for (const size_t position : found->second) {
-        const AttendanceEventRecord& event = index->events[position];
+        const AttendanceEventRecord& event = *index->events[position];
         file.tally.add(event);
         if (event.kind == kPresence) continue;
         file.entries.push_back({.id = event.id,
@@ -169,7 +169,7 @@ AttendanceRate classAttendanceRate(const ReadView& view, std::string_view school
       const auto found = index->byStudent.find(pupil.id);
       if (found == index->byStudent.end()) continue;
       for (const size_t position : found->second) {
-        const AttendanceEventRecord& event = index->events[position];
+        const AttendanceEventRecord& event = *index->events[position];
         if (event.classId == chosen) tally.add(event);
       }
     }
