@@ -95,10 +95,8 @@ ReviewPanel reviewPanel(const ReadView& view, std::string_view schoolId, std::st
     panel.lockedAt = state.activeLock->lockedAt;
   }
 
-  const double defaultScale =
-      resolveGradingProfile(view, schoolId,
-                            state.periodId.empty() ? state.courseId : state.periodId)
-          .defaultScale;
+  // A course's section is its class's; a period may serve every section.
+  const double defaultScale = resolveGradingProfile(view, schoolId, state.classId).defaultScale;
   for (const size_t index : sheetOrder(state.evaluations)) {
     const EvaluationRecord& evaluation = state.evaluations[index];
     const MarkCounts& marks = state.marks[index];

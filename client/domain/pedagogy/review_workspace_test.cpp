@@ -31,12 +31,16 @@ Json enrollment(const char* studentId, const char* status) {
   return {{"schoolYearId", "y1"}, {"studentId", studentId}, {"classId", "A"}, {"status", status}};
 }
 
-// Class A of section "sec" (scale 20), three pupils present and one withdrawn; two
+// Class A of section "sec" (scale 10; the first section marks on 20), period p1 serving every
+// section, three pupils present and one withdrawn; two
 // evaluations of the maths course in period p1, "Composition" listed first by its position
 // and missing its scale, "Interro" on 12.5 with one mark missing.
 std::vector<RecordPtr> course() {
   return {
-      make("grading_profile", "sec", {{"name", "Secondaire"}, {"defaultScale", 20}}),
+      make("grading_profile", "prim",
+           {{"name", "Primaire"}, {"position", 1}, {"defaultScale", 20}}),
+      make("grading_profile", "sec",
+           {{"name", "Secondaire"}, {"position", 2}, {"defaultScale", 10}}),
       make("class", "A", {{"schoolYearId", "y1"}, {"gradingProfileId", "sec"}}),
       make("teacher", "t1", {{"firstName", "Awa"}, {"lastName", "DOSSOU"}}),
       make("course", "maths-A", {{"schoolYearId", "y1"}, {"classId", "A"}}),
@@ -103,7 +107,7 @@ TEST(ReviewWorkspace, WhatTheScreenShowsAtEachStep) {
   std::vector<RecordPtr> records = course();
   EXPECT_EQ(dump(reviewPanel(viewOf(records), kSchool, "p1", "maths-A", kDirection)),
             "1 manquante(s) | 6/5/1/2 | 1 note(s) manquante(s) avant le verrouillage | "
-            "Composition (Évaluation · 3 saisie(s) · barème 20: Saisie ouverte) "
+            "Composition (Évaluation · 3 saisie(s) · barème 10: Saisie ouverte) "
             "Interro (Interrogation · 2 saisie(s) · barème 12,5: 1 à vérifier) | "
             "Saisie ouverte · Non affecté · 83% | lock(off)");
   // A post that only enters marks is offered no review action.
@@ -118,7 +122,7 @@ TEST(ReviewWorkspace, WhatTheScreenShowsAtEachStep) {
   records = applied(records, planReviewSubmission(viewOf(records), "p1", "maths-A", kDirection,
                                                   "2026-03-01T08:00:00.000Z", random));
   EXPECT_EQ(dump(reviewPanel(viewOf(records), kSchool, "p1", "maths-A", kDirection)),
-            "Prêt | 6/6/0/2 | - | Composition (Évaluation · 3 saisie(s) · barème 20: À valider) "
+            "Prêt | 6/6/0/2 | - | Composition (Évaluation · 3 saisie(s) · barème 10: À valider) "
             "Interro (Interrogation · 3 saisie(s) · barème 12,5: À valider) | "
             "En contrôle · DOSSOU Awa · 100% | lock reopen");
 
@@ -126,7 +130,7 @@ TEST(ReviewWorkspace, WhatTheScreenShowsAtEachStep) {
                                             "2026-03-02T08:00:00.000Z", random));
   const ReviewPanel locked = reviewPanel(viewOf(records), kSchool, "p1", "maths-A", kDirection);
   EXPECT_EQ(dump(locked),
-            "Verrouillé | 6/6/0/2 | - | Composition (Évaluation · 3 saisie(s) · barème 20: "
+            "Verrouillé | 6/6/0/2 | - | Composition (Évaluation · 3 saisie(s) · barème 10: "
             "Verrouillée) Interro (Interrogation · 3 saisie(s) · barème 12,5: Verrouillée) | "
             "Verrouillé · DOSSOU Awa · 100% | unlock");
   ASSERT_TRUE(locked.activeLockId);
