@@ -245,6 +245,18 @@ export const routes: RouteRecordRaw[] = [
         meta: { screenId: 'ADM-013', department: 'administration' },
       },
       {
+        path: 'pedagogy/grades',
+        name: 'grades-entry',
+        component: () => import('../screens/pedagogy/GradesEntryPage.vue'),
+        meta: { screenId: 'GRA-002', department: 'pedagogy' },
+      },
+      {
+        path: 'pedagogy/grades/review',
+        name: 'grades-review',
+        component: () => import('../screens/pedagogy/GradesReviewPage.vue'),
+        meta: { screenId: 'GRA-004', department: 'pedagogy' },
+      },
+      {
         path: 'settings',
         name: 'settings',
         component: () => import('../screens/settings/SettingsOverviewPage.vue'),
