@@ -1,7 +1,6 @@
 #include "pedagogy/grade_review.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "access/guards.h"
 #include "access/role_matrix.h"
@@ -100,9 +99,6 @@ CourseReviewState courseReviewState(const ReadView& view, std::string_view perio
   state.evaluations = periodCourseEvaluations(view, periodId, courseId);
   const std::vector<EnrollmentRecord> pupils =
       activeClassEnrollments(view, state.yearId, state.classId);
-  std::unordered_set<std::string_view> distinctPupils;
-  for (const EnrollmentRecord& pupil : pupils) distinctPupils.insert(pupil.studentId);
-  state.pupilCount = static_cast<int64_t>(distinctPupils.size());
   const std::shared_ptr<const EntriesByEvaluation> entries = entriesByEvaluation(view);
   static const std::vector<GradeEntryRecord> kNoEntries;
   for (const EvaluationRecord& evaluation : state.evaluations) {

@@ -58,17 +58,12 @@ struct CourseReviewState {
   std::string periodId;
   // The non-archived evaluations of the period and course, in record order.
   std::vector<EvaluationRecord> evaluations;
-  // Per evaluation (same order), its marks against the class's active pupils (markCounts).
+  // Per evaluation (same order), its marks over the class's active pupils (markCounts).
   std::vector<MarkCounts> marks;
-  // The pupils of the class: distinct pupils of the active enrollments of its class and year.
-  int64_t pupilCount = 0;
   std::optional<PeriodLock> activeLock;  // the newest active course lock, if any
 
   // The marks still missing, over every evaluation.
   int64_t missingMarks() const;
-  // The marks of the pupils of the class on the evaluation at `index`: pupilCount less its
-  // missing marks. Unlike MarkCounts::entered, the mark a withdrawn pupil kept is not counted.
-  int64_t classMarks(size_t index) const { return pupilCount - marks[index].missing; }
   // Whether there is at least one evaluation and every one is in `status`.
   bool allIn(std::string_view status) const;
 };

@@ -100,14 +100,13 @@ ReviewPanel reviewPanel(const ReadView& view, std::string_view schoolId, std::st
   for (const size_t index : sheetOrder(state.evaluations)) {
     const EvaluationRecord& evaluation = state.evaluations[index];
     const MarkCounts& marks = state.marks[index];
-    const int64_t entered = state.classMarks(index);
-    panel.enteredMarks += entered;
+    panel.enteredMarks += marks.entered;
     panel.missingMarks += marks.missing;
     ReviewEvaluationLine line;
     line.evaluationId = evaluation.id;
     line.title = evaluation.title;
     line.detail = evaluationTypeName(view, evaluation.evaluationTypeId) + " · " +
-                  std::to_string(entered) + " saisie(s) · barème " +
+                  std::to_string(marks.entered) + " saisie(s) · barème " +
                   frenchScale(evaluation.scaleOr(defaultScale));
     line.needsCheck = marks.missing > 0;
     line.check = line.needsCheck
