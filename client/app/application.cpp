@@ -7,6 +7,7 @@
 #include "classes_facade.h"
 #include "export_files.h"
 #include "finance_facade.h"
+#include "grades_facade.h"
 #include "grading_facade.h"
 #include "onboarding_facade.h"
 #include "posts_facade.h"
@@ -81,6 +82,7 @@ struct Facades {
             {session, store, workContext, clock, random, exportFiles, std::move(importNotices)}),
         finance({session, store, workContext, random}),
         attendance({session, store, workContext, clock, random}),
+        grades({session, store, workContext, clock, random}),
         sync(store, syncState),
         shell({session, store, ws.shared, workContext, sync}),
         routes(ws.shared, workContext),
@@ -100,6 +102,7 @@ struct Facades {
   StudentImportFacade studentImport;
   FinanceFacade finance;
   AttendanceFacade attendance;
+  GradesFacade grades;
   SyncFacade sync;
   ShellFacade shell;
   RoutesFacade routes;
@@ -233,6 +236,10 @@ FinanceFacade& Application::finance() {
 }
 AttendanceFacade& Application::attendance() {
   return parts_->facades->attendance;
+}
+
+GradesFacade& Application::grades() {
+  return parts_->facades->grades;
 }
 ShellFacade& Application::shell() {
   return parts_->facades->shell;

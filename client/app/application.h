@@ -30,6 +30,7 @@ class FinanceFacade;
 class AppSyncState;
 class ExportFiles;
 class Clock;
+class GradesFacade;
 class GradingFacade;
 class LocalValues;
 class OfflineStateStore;
@@ -83,6 +84,7 @@ class Application {
   StudentImportFacade& studentImport();  // pupils imported from a spreadsheet
   FinanceFacade& finance();              // fee plans, optional fees, registration register
   AttendanceFacade& attendance();        // attendance sheets, incidents, a pupil's school life
+  GradesFacade& grades();                // evaluations, grade sheets, their review and course locks
   ShellFacade& shell();                  // app state, school and work context, search
   SyncFacade& sync();
   RoutesFacade& routes();            // routes and screens

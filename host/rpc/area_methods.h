@@ -37,6 +37,8 @@ void addSchoolSettingsMethods(RpcBinder& binder, Application& app);  // settings
 void addSyncMethods(RpcBinder& binder, Application& app);            // sync.*
 // attendance.*, discipline.*
 void addAttendanceMethods(RpcBinder& binder, Application& app);
+// grades.*, evaluations.*
+void addGradesMethods(RpcBinder& binder, Application& app);
 
 // Encoding helpers of the protocols.
 inline Json optionalJson(const std::optional<std::string>& text) {

@@ -24,6 +24,7 @@ void registerRpcMethods(RpcBinder& binder, Application& application, FileRegistr
   addScreenDataMethods(binder, application, files);
   addSyncMethods(binder, application);
   addAttendanceMethods(binder, application);
+  addGradesMethods(binder, application);
 }
 
 }  // namespace vantrel
