@@ -5,10 +5,11 @@
 //
 // Timed on the read models themselves (what the attendance.classMonth method calls): the
 // first list when the school is opened, which reads every entry (printed, without target);
-// the first list after a day's sheet of the class is saved, which indexes the year's entries
-// again but reads only the entries the save wrote; and the median of the next 30, which find
-// the index kept (records/derived_values.h). Target: ≤ 20 ms for the last two. The day sheet
-// of the class is printed beside them.
+// the first list after a day's sheet of the class is saved, which brings the kept index of
+// the year's entries up to date from the entries the save wrote (attendance_records.h); and
+// the median of the next 30, which find the index kept (records/derived_values.h). Target:
+// ≤ 20 ms for the last two. The day sheet of the class, on the records after the save, is
+// printed beside them.
 
 #include <algorithm>
 #include <chrono>
@@ -145,8 +146,8 @@ int run() {
 
   start = Stopwatch::now();
   const AttendanceSheet sheet =
-      getAttendanceSheet(view, state.schoolId, yearId, {.classId = classId, .date = "2026-10-15"},
-                         "2026-10-31", direction);
+      getAttendanceSheet(afterSave, state.schoolId, yearId,
+                         {.classId = classId, .date = "2026-10-15"}, "2026-10-31", direction);
   line("Feuille du jour de la classe", millisSince(start), false);
   return afterChange <= kTargetMs && median <= kTargetMs && !sheet.rows.empty() ? 0 : 1;
 }

@@ -12,6 +12,12 @@ std::shared_ptr<const void> DerivedValues::find(const std::string& key,
   return found->second.value;
 }
 
+std::shared_ptr<const void> DerivedValues::latest(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  return found == values_.end() ? nullptr : found->second.value;
+}
+
 void DerivedValues::keep(const std::string& key, std::vector<ViewSnapshot> snapshots,
                          std::shared_ptr<const void> value) {
   std::lock_guard lock(mutex_);

@@ -27,6 +27,8 @@ class DerivedValues {
                                    const std::vector<ViewSnapshot>& snapshots) const;
   void keep(const std::string& key, std::vector<ViewSnapshot> snapshots,
             std::shared_ptr<const void> value);
+  // The value last kept under `key`, whatever it was computed from; null when none.
+  std::shared_ptr<const void> latest(const std::string& key) const;
 
  private:
   // Values kept at most; past it the oldest computations are forgotten first.
@@ -52,6 +54,22 @@ std::shared_ptr<const T> ReadView::derived(const std::string& key,
   for (std::string_view type : types) snapshots.push_back(snapshotOf(type));
   if (auto kept = derived_->find(key, snapshots)) return std::static_pointer_cast<const T>(kept);
   auto value = std::make_shared<const T>(compute());
+  derived_->keep(key, std::move(snapshots), value);
+  return value;
+}
+
+template <typename T, typename Compute, typename Update>
+std::shared_ptr<const T> ReadView::derived(const std::string& key,
+                                           std::initializer_list<std::string_view> types,
+                                           Compute&& compute, Update&& update) const {
+  if (!derived_) return std::make_shared<const T>(compute());
+  std::vector<ViewSnapshot> snapshots;
+  snapshots.reserve(types.size());
+  for (std::string_view type : types) snapshots.push_back(snapshotOf(type));
+  if (auto kept = derived_->find(key, snapshots)) return std::static_pointer_cast<const T>(kept);
+  std::shared_ptr<const T> value;
+  if (auto last = derived_->latest(key)) value = update(std::static_pointer_cast<const T>(last));
+  if (!value) value = std::make_shared<const T>(compute());
   derived_->keep(key, std::move(snapshots), value);
   return value;
 }

@@ -65,6 +65,20 @@ class ReadView {
   std::shared_ptr<const T> derived(const std::string& key,
                                    std::initializer_list<std::string_view> types,
                                    Compute&& compute) const;
+  // The same, for a value that is cheaper to bring up to date than to compute again: when the
+  // value last kept under `key` stands for other records, `update(last)` (a
+  // shared_ptr<const T>) gives the new value from it, or null to have `compute()` run. The
+  // value itself must remember which records it stands for (allRecords() and RecordSet::diff
+  // tell what changed since).
+  template <typename T, typename Compute, typename Update>
+  std::shared_ptr<const T> derived(const std::string& key,
+                                   std::initializer_list<std::string_view> types, Compute&& compute,
+                                   Update&& update) const;
+
+  // Every record of the school behind this view — tombstones, refused creations and records
+  // outside the scope included — for values that follow what changed between two views; what
+  // the view shows of a record is record()'s answer.
+  const RecordSet& allRecords() const { return all_; }
 
  private:
   bool hidden(const Record& record) const;

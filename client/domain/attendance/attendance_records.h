@@ -97,23 +97,51 @@ bool isAttendanceKind(std::string_view kind);  // the three stored kinds and "no
 bool isJustificationStatus(std::string_view status);
 bool isSeverity(std::string_view severity);
 
-// The year's active (not archived) attendance events, each day's by pupil and each pupil's in
-// date order. When a pupil has two active events on one day (two devices that marked him
-// before either had synchronised), the one later in record order counts.
-struct AttendanceEventIndex {
-  std::vector<std::shared_ptr<const AttendanceEventRecord>> events;
-  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> byDayAndStudent;
-  std::unordered_map<std::string, std::vector<size_t>> byStudent;  // positions, by date
+// The year's active (not archived) attendance events the view shows, each day's by pupil and
+// each pupil's in date order. When a pupil has two active events on one day (two devices that
+// marked him before either had synchronised), the one later in record order counts.
+//
+// Kept with the open school's derived values (ReadView::derived) and brought up to date from
+// what changed: after a day's sheet is saved only the entries the save wrote are read and
+// only their days and pupils are copied; the rest is shared with the index before the save.
+// A school year may hold 300 000 entries, which take a tenth of a second per 45 000 to index
+// again. For a post limited to sections, a change to records of other types (which may move
+// the limits) has the index built again.
+class AttendanceEventIndex {
+ public:
+  using Event = std::shared_ptr<const AttendanceEventRecord>;
 
   // The pupil's event of the day, or null.
   const AttendanceEventRecord* find(std::string_view day, std::string_view studentId) const;
+  // The pupil's counted events of the year, in date order; empty when none.
+  const std::vector<Event>& ofStudent(std::string_view studentId) const;
+
+  // The index of every entry of `view`, and the index brought from `this` to `view` (null
+  // when only a new build can tell).
+  static AttendanceEventIndex build(const ReadView& view, std::string_view yearId);
+  std::shared_ptr<const AttendanceEventIndex> updatedTo(const ReadView& view) const;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  template <typename Value>
+  using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+  // A pupil's active events of one day in record order, the last counting; one but for the
+  // devices' collisions.
+  using Candidates = std::vector<Event>;
+  using Day = TextMap<Candidates>;
+  class Update;
+
+  std::string yearId_;
+  TextMap<std::shared_ptr<const Day>> days_;
+  TextMap<std::shared_ptr<const std::vector<Event>>> students_;  // counted events, by date
+  RecordSet source_;       // the records indexed, for the next update's diff
+  ViewSnapshot snapshot_;  // what the view showed of the entries: scope, refused creations
 };
 
-// Kept while the view's attendance events stay the same. Rebuilt after every save, it reads
-// again only the events written since the last build: each event read is kept with its
-// record (records never change once made) while the record is still listed, because parsing
-// a school year's entries (some 300 000 in a large school) again at each save would cost
-// seconds.
+// The index of the view's entries of the year (see AttendanceEventIndex).
 std::shared_ptr<const AttendanceEventIndex> attendanceEventIndex(const ReadView& view,
                                                                  std::string_view yearId);
 

@@ -78,20 +78,18 @@ std::optional<StudentLifeFile> getStudentLifeFile(const ReadView& view, std::str
 
   if (file.showsAttendance) {
     const std::shared_ptr<const AttendanceEventIndex> index = attendanceEventIndex(view, yearId);
-    if (const auto found = index->byStudent.find(file.studentId); found != index->byStudent.end()) {
-      for (const size_t position : found->second) {
-        const AttendanceEventRecord& event = *index->events[position];
-        file.tally.add(event);
-        if (event.kind == kPresence) continue;
-        file.entries.push_back({.id = event.id,
-                                .occurredOn = event.occurredOn,
-                                .kind = event.kind,
-                                .kindLabel = attendanceKindLabel(event.kind),
-                                .durationMinutes = event.durationMinutes,
-                                .justificationStatus = event.justificationStatus,
-                                .justificationLabel = justificationLabel(event.justificationStatus),
-                                .reason = event.reason});
-      }
+    for (const AttendanceEventIndex::Event& counted : index->ofStudent(file.studentId)) {
+      const AttendanceEventRecord& event = *counted;
+      file.tally.add(event);
+      if (event.kind == kPresence) continue;
+      file.entries.push_back({.id = event.id,
+                              .occurredOn = event.occurredOn,
+                              .kind = event.kind,
+                              .kindLabel = attendanceKindLabel(event.kind),
+                              .durationMinutes = event.durationMinutes,
+                              .justificationStatus = event.justificationStatus,
+                              .justificationLabel = justificationLabel(event.justificationStatus),
+                              .reason = event.reason});
     }
     std::reverse(file.entries.begin(), file.entries.end());
   }
@@ -156,6 +154,20 @@ ClassAttendanceMonth classAttendanceMonth(const ReadView& view, std::string_view
   return result;
 }
 
+AttendanceRate studentAttendanceRate(const ReadView& view, std::string_view yearId,
+                                     std::string_view studentId,
+                                     const std::optional<ActivePostContext>& acting) {
+  requirePermission(acting, kAttendanceRead);
+  AttendanceTally tally;
+  for (const AttendanceEventIndex::Event& event :
+       attendanceEventIndex(view, yearId)->ofStudent(trimmed(studentId))) {
+    tally.add(*event);
+  }
+  AttendanceRate rate{.percent = tally.ratePercent()};
+  rate.text = attendanceRateText(rate.percent, "Non calculée");
+  return rate;
+}
+
 AttendanceRate classAttendanceRate(const ReadView& view, std::string_view schoolId,
                                    std::string_view yearId, std::string_view classId,
                                    const std::optional<ActivePostContext>& acting) {
@@ -166,11 +178,8 @@ AttendanceRate classAttendanceRate(const ReadView& view, std::string_view school
   AttendanceTally tally;
   if (!chosen.empty()) {
     for (const SchoolLifePupil& pupil : selection.pupils) {
-      const auto found = index->byStudent.find(pupil.id);
-      if (found == index->byStudent.end()) continue;
-      for (const size_t position : found->second) {
-        const AttendanceEventRecord& event = *index->events[position];
-        if (event.classId == chosen) tally.add(event);
+      for (const AttendanceEventIndex::Event& event : index->ofStudent(pupil.id)) {
+        if (event->classId == chosen) tally.add(*event);
       }
     }
   }

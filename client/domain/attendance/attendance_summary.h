@@ -107,6 +107,12 @@ struct AttendanceRate {
   std::string text;  // "<n>%" or "Non disponible"
 };
 
+// The pupil's rate over his entries of the year, text "Non calculée" without one — the
+// "Présence" of his file (attendance.read).
+AttendanceRate studentAttendanceRate(const ReadView& view, std::string_view yearId,
+                                     std::string_view studentId,
+                                     const std::optional<ActivePostContext>& acting);
+
 // The class's rate over the year's entries its pupils actively enrolled took in it
 // (attendance.read).
 AttendanceRate classAttendanceRate(const ReadView& view, std::string_view schoolId,
