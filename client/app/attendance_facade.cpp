@@ -47,6 +47,17 @@ AttendanceRate AttendanceFacade::classRate(const std::string& classId) {
                              parts_.session.activePost());
 }
 
+std::optional<AttendanceRate> AttendanceFacade::studentFileRate(const std::string& studentId) {
+  const std::optional<ActivePostContext> post = parts_.session.activePost();
+  if (!isPermissionAllowed(post, kAttendanceRead)) return std::nullopt;
+  return studentAttendanceRate(parts_.workspace.readView(), yearId(), studentId, post);
+}
+
+std::optional<AttendanceRate> AttendanceFacade::classFileRate(const std::string& classId) {
+  if (!isPermissionAllowed(parts_.session.activePost(), kAttendanceRead)) return std::nullopt;
+  return classRate(classId);
+}
+
 std::optional<StudentLifeFile> AttendanceFacade::studentFile(const std::string& studentId) {
   const std::string schoolId = openSchoolId();
   return getStudentLifeFile(parts_.workspace.readView(), schoolId, yearId(), studentId,

@@ -43,6 +43,10 @@ class AttendanceFacade {
   // attendance.read; `month` "yyyy-mm", else this month.
   ClassAttendanceMonth classMonth(const std::string& classId, const std::string& month);
   AttendanceRate classRate(const std::string& classId);
+  // The "Présence" of the pupil's and the class's files: none for a post without
+  // attendance.read, whose files show no rate.
+  std::optional<AttendanceRate> studentFileRate(const std::string& studentId);
+  std::optional<AttendanceRate> classFileRate(const std::string& classId);
   // attendance.read or discipline.read; none for a pupil the post does not see.
   std::optional<StudentLifeFile> studentFile(const std::string& studentId);
 

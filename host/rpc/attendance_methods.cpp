@@ -152,6 +152,11 @@ Json monthRowJson(const ClassMonthRow& row) {
 
 }  // namespace
 
+void setAttendanceRate(Json& record, const std::optional<AttendanceRate>& rate) {
+  record["attendance_rate"] = rate ? percentJson(rate->percent) : Json(nullptr);
+  record["attendance_rate_text"] = rate ? Json(rate->text) : Json(nullptr);
+}
+
 void fromJson(const Json& json, AttendanceRowInput& row) {
   row.enrollmentId = textParam(json, "enrollmentId");
   row.studentId = optionalText(json, "studentId");

@@ -1,6 +1,7 @@
 // The school-life methods as the interface speaks to them: a day's sheet marked, refused,
-// corrected and cleared, an incident recorded and listed, and the pupil's year, through the
-// real binder over a real application talking to the real service on loopback.
+// corrected and cleared, an incident recorded and listed, the pupil's year and the rates of
+// the pupil's and class's files, through the real binder over a real application talking to
+// the real service on loopback.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,16 @@ TEST_F(AttendanceMethodsTest, ADaySheetMarkedRefusedAndClearedThenAnIncidentInTh
   EXPECT_EQ(koffi["incidentCountText"], "1 incident");
   EXPECT_EQ(call("attendance.classRate", {{"classId", sheet["classes"][0]["id"]}})["rateText"],
             "100%");
+
+  // The pupil's and the class's files show the same rates.
+  const auto rateOf = [](const Json& record) {
+    return record["attendance_rate"].dump() + " " + record["attendance_rate_text"].dump();
+  };
+  EXPECT_EQ(rateOf(call("students.workspace", {{"studentId", "s-2"}})["record"]), "100 \"100%\"");
+  EXPECT_EQ(rateOf(call("students.workspace", {{"studentId", "s-1"}})["record"]),
+            "null \"Non calculée\"");
+  EXPECT_EQ(rateOf(call("classes.workspace", {{"classId", sheet["classes"][0]["id"]}})["record"]),
+            "100 \"100%\"");
 }
 
 }  // namespace attendance_methods_test

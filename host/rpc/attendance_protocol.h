@@ -18,6 +18,12 @@ namespace vantrel {
 // checks judge the number.
 void fromJson(const Json& json, AttendanceRowInput& row);
 
+// The pupil's and the class's files (students.workspace, classes.workspace) carry their
+// attendance rate in their record: attendance_rate (the percent, or null) and
+// attendance_rate_text ("<n>%", "Non calculée" for a pupil, "Non disponible" for a class),
+// both null for a post that may not read attendance.
+void setAttendanceRate(Json& record, const std::optional<AttendanceRate>& rate);
+
 // attendance.sheet: {classId (""), date (""), search (""), drafts ([])}.
 struct AttendanceSheetParams {
   AttendanceSheetQuery query;

@@ -3,6 +3,7 @@
 // programs.archive.
 
 #include "rpc/area_methods.h"
+#include "rpc/attendance_protocol.h"
 #include "rpc/classes_protocol.h"
 
 namespace vantrel {
@@ -72,14 +73,19 @@ void addClassesMethods(RpcBinder& binder, Application& app) {
     classes.archive(params.classId);
     return Json::object();
   });
-  binder.add<ClassParams>("classes.workspace", [&classes](const ClassParams& params) {
-    const std::optional<ClassWorkspace> file = classes.workspace(params.classId);
-    return file ? toJson(*file)
-                : Json{{"record", nullptr},
-                       {"students", Json::array()},
-                       {"courses", Json::array()},
-                       {"results", Json::array()}};
-  });
+  binder.add<ClassParams>(
+      "classes.workspace", [&classes, &attendance = app.attendance()](const ClassParams& params) {
+        const std::optional<ClassWorkspace> file = classes.workspace(params.classId);
+        if (!file) {
+          return Json{{"record", nullptr},
+                      {"students", Json::array()},
+                      {"courses", Json::array()},
+                      {"results", Json::array()}};
+        }
+        Json json = toJson(*file);
+        setAttendanceRate(json["record"], attendance.classFileRate(params.classId));
+        return json;
+      });
   binder.add<EligibleStudentsParams>(
       "classes.eligibleStudents", [&classes](const EligibleStudentsParams& params) {
         return Json{{"rows", listJson(classes.eligibleStudents(params.query))}};

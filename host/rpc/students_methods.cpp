@@ -4,6 +4,7 @@
 // students.classChoices.
 
 #include "rpc/area_methods.h"
+#include "rpc/attendance_protocol.h"
 #include "rpc/students_protocol.h"
 #include "support/user_error.h"
 
@@ -100,9 +101,13 @@ void addStudentsMethods(RpcBinder& binder, Application& app) {
                                    students.savePhoto(params.studentId, params.photo);
                                    return Json::object();
                                  });
-  binder.add<StudentParams>("students.workspace", [&students](const StudentParams& params) {
+  binder.add<StudentParams>("students.workspace", [&students, &attendance = app.attendance()](
+                                                      const StudentParams& params) {
     const std::optional<StudentWorkspace> file = students.workspace(params.studentId);
-    return file ? toJson(*file) : Json(nullptr);
+    if (!file) return Json(nullptr);
+    Json json = toJson(*file);
+    setAttendanceRate(json["record"], attendance.studentFileRate(params.studentId));
+    return json;
   });
   binder.add<StudentClassParams>(
       "students.assignClass", [&students](const StudentClassParams& params) {
