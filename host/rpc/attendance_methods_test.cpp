@@ -120,23 +120,24 @@ TEST_F(AttendanceMethodsTest, ADaySheetMarkedRefusedAndClearedThenAnIncidentInTh
   EXPECT_EQ(incidents["students"][1]["label"], "Koffi AGOSSOU · CM1 A");
 
   const Json afi = call("attendance.studentFile", {{"studentId", "s-2"}});
-  EXPECT_EQ(afi["rateText"], "100%");
+  EXPECT_EQ(afi["rateText"], "100\u00a0%");
   EXPECT_EQ(afi["entries"][0]["kindLabel"], "En retard");
   const Json koffi = call("attendance.studentFile", {{"studentId", "s-1"}});
   EXPECT_EQ(koffi["rateText"], "Non calculée");
   EXPECT_EQ(koffi["incidentCountText"], "1 incident");
   EXPECT_EQ(call("attendance.classRate", {{"classId", sheet["classes"][0]["id"]}})["rateText"],
-            "100%");
+            "100\u00a0%");
 
   // The pupil's and the class's files show the same rates.
   const auto rateOf = [](const Json& record) {
     return record["attendance_rate"].dump() + " " + record["attendance_rate_text"].dump();
   };
-  EXPECT_EQ(rateOf(call("students.workspace", {{"studentId", "s-2"}})["record"]), "100 \"100%\"");
+  EXPECT_EQ(rateOf(call("students.workspace", {{"studentId", "s-2"}})["record"]),
+            "100 \"100\u00a0%\"");
   EXPECT_EQ(rateOf(call("students.workspace", {{"studentId", "s-1"}})["record"]),
             "null \"Non calculée\"");
   EXPECT_EQ(rateOf(call("classes.workspace", {{"classId", sheet["classes"][0]["id"]}})["record"]),
-            "100 \"100%\"");
+            "100 \"100\u00a0%\"");
 }
 
 }  // namespace attendance_methods_test

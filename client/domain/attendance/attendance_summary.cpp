@@ -56,7 +56,7 @@ std::optional<int> AttendanceTally::ratePercent() const {
 }
 
 std::string attendanceRateText(const std::optional<int>& percent, std::string_view none) {
-  return percent ? std::to_string(*percent) + "%" : std::string(none);
+  return percent ? std::to_string(*percent) + "\u00a0%" : std::string(none);
 }
 
 std::optional<StudentLifeFile> getStudentLifeFile(const ReadView& view, std::string_view schoolId,

@@ -37,7 +37,8 @@ struct AttendanceTally {
   std::optional<int> ratePercent() const;
 };
 
-// "<n>%", as the pupil's and class's files write their facts ("95%"), or `none` without a rate.
+// "<n> %" with a no-break space, as the interface writes every percentage ("95 %"), or `none`
+// without a rate.
 std::string attendanceRateText(const std::optional<int>& percent, std::string_view none);
 
 // One entry of the pupil's tab.
@@ -58,7 +59,7 @@ struct StudentLifeFile {
   bool showsDiscipline = false;  // discipline.read
   AttendanceTally tally;
   std::optional<int> ratePercent;
-  std::string rateText;                   // "<n>%" or "Non calculée"
+  std::string rateText;                   // "<n> %" or "Non calculée"
   std::vector<StudentLifeEntry> entries;  // absences and lateness, the latest first
   std::vector<DisciplineRow> incidents;   // the latest first
   std::string incidentCountText;          // "<n> incident(s)"
@@ -80,7 +81,7 @@ struct ClassMonthRow {
   std::string matricule;
   std::vector<std::string> kinds;  // one per day of the month, "not_recorded" without entry
   AttendanceTally tally;
-  std::string rateText;  // "<n>%" or "Non calculée"
+  std::string rateText;  // "<n> %" or "Non calculée"
 };
 
 struct ClassAttendanceMonth {
@@ -91,7 +92,7 @@ struct ClassAttendanceMonth {
   std::vector<ClassMonthRow> rows;
   AttendanceTally tally;  // the class's
   std::optional<int> ratePercent;
-  std::string rateText;  // "<n>%" or "Non disponible"
+  std::string rateText;  // "<n> %" or "Non disponible"
 };
 
 // The month of a class the post sees (attendance.read): its pupils actively enrolled, in the
@@ -104,7 +105,7 @@ ClassAttendanceMonth classAttendanceMonth(const ReadView& view, std::string_view
 
 struct AttendanceRate {
   std::optional<int> percent;
-  std::string text;  // "<n>%" or "Non disponible"
+  std::string text;  // "<n> %" or "Non disponible"
 };
 
 // The pupil's rate over his entries of the year, text "Non calculée" without one — the

@@ -274,8 +274,8 @@ TEST(AttendanceSummary, CountsRecordedDaysIntoThePupilsYearTheClassMonthAndTheRa
   ASSERT_TRUE(edouard);
   EXPECT_EQ(edouard->tally.recorded(), 4u);
   EXPECT_EQ(edouard->tally.unjustified, 2u);
-  EXPECT_EQ(edouard->rateText, "50%");     // present or late on 2 of 4 recorded days
-  ASSERT_EQ(edouard->entries.size(), 3u);  // presences are not listed
+  EXPECT_EQ(edouard->rateText, "50\u00a0%");  // present or late on 2 of 4 recorded days
+  ASSERT_EQ(edouard->entries.size(), 3u);     // presences are not listed
   EXPECT_EQ(edouard->entries[0].occurredOn, "2026-11-03");
   EXPECT_EQ(edouard->entries[1].reason, "Fièvre");
   EXPECT_FALSE(edouard->showsDiscipline);
@@ -289,8 +289,8 @@ TEST(AttendanceSummary, CountsRecordedDaysIntoThePupilsYearTheClassMonthAndTheRa
   ASSERT_EQ(october.rows.size(), 2u);
   EXPECT_EQ(october.rows[1].kinds[1], "lateness");  // Édouard on the 2nd
   EXPECT_EQ(october.rows[1].kinds[3], "not_recorded");
-  EXPECT_EQ(october.rows[1].rateText, "67%");  // 2 of 3
-  EXPECT_EQ(october.rateText, "60%");          // 3 of 5
+  EXPECT_EQ(october.rows[1].rateText, "67\u00a0%");  // 2 of 3
+  EXPECT_EQ(october.rateText, "60\u00a0%");          // 3 of 5
   EXPECT_EQ(classAttendanceMonth(view, kSchool, kYear, "c-cm2", "octobre", "2027-02-10", kReader)
                 .days.size(),
             28u);
@@ -298,7 +298,8 @@ TEST(AttendanceSummary, CountsRecordedDaysIntoThePupilsYearTheClassMonthAndTheRa
             "Non disponible");
   EXPECT_THROW(classAttendanceMonth(view, kSchool, kYear, "c-old", "2026-10", kDay, kReader),
                UserError);
-  EXPECT_EQ(classAttendanceRate(view, kSchool, kYear, "c-cm2", kReader).text, "50%");  // 3 of 6
+  EXPECT_EQ(classAttendanceRate(view, kSchool, kYear, "c-cm2", kReader).text,
+            "50\u00a0%");  // 3 of 6
 }
 
 }  // namespace attendance_test
