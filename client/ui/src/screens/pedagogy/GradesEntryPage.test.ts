@@ -19,7 +19,7 @@ const evaluation = (id: string, position: number): SheetEvaluation => ({
 // Two pupils, two open evaluations on 20; Awa already has a 10 in the first.
 function sheet(locked = false): GradeSheet {
   return {
-    classes: [{ id: 'k', label: '6e A' }], courses: [{ id: 'maths', label: 'Mathématiques' }], periods: [{ id: 'p1', label: 'Trimestre 1' }],
+    classes: [{ id: 'k', label: '6e A' }], courses: [{ id: 'maths', label: 'Mathématiques' }, { id: 'french', label: 'Français' }], periods: [{ id: 'p1', label: 'Trimestre 1' }],
     yearId: 'y', classId: 'k', className: '6e A', courseId: 'maths', courseName: 'Mathématiques', periodId: 'p1', periodName: 'Trimestre 1',
     teacherName: 'DOSSOU Awa', locked,
     gradingProfile: { defaultScale: 20, absentPolicy: 'zero', roundingMode: 'nearest', decimalPlaces: 2, assessmentMode: 'numeric' } as GradeSheet['gradingProfile'],
@@ -127,5 +127,10 @@ describe('GradesEntryPage', () => {
     await input(wrapper, '1:0').setValue('12')
     await router.push('/app/departments')
     expect([vi.mocked(confirm).mock.calls.length, router.currentRoute.value.path]).toEqual([1, '/app/pedagogy/grades'])
+    // Another course chosen, then the user stays: the selector shows the course still open.
+    await wrapper.findAll('select')[1].setValue('french')
+    await flushPromises()
+    expect([vi.mocked(confirm).mock.calls.length, wrapper.findAll<HTMLSelectElement>('select')[1].element.value]).toEqual([2, 'maths'])
+    expect(input(wrapper, '1:0').element.value).toBe('12')
   })
 })
