@@ -139,8 +139,8 @@ int run() {
     start = Stopwatch::now();
     const ReadView current = view();
     std::vector<OutboxEntryPtr> mutations;
-    for (const RecordChange& change : planGradeEntriesSave(
-             current, state.schoolId, shown.periodId, shown.courseId, cells, direction, random)) {
+    for (const RecordChange& change : planGradeEntriesSave(current, state.schoolId, shown.periodId,
+                                                           shown.courseId, cells, direction)) {
       const RecordPtr seen = current.record(change.entityType, change.entityId);
       OutboxEntry entry;
       entry.mutationId = newUuid(random);

@@ -41,8 +41,7 @@ GradeSheetView GradesFacade::sheet(GradeSheetQuery query) {
 void GradesFacade::saveSheet(const std::string& periodId, const std::string& courseId,
                              const std::vector<GradeCellInput>& cells) {
   openSchoolId();
-  saveRemoteGradeEntries(parts_.workspace, parts_.session.activePost(), periodId, courseId, cells,
-                         parts_.random);
+  saveRemoteGradeEntries(parts_.workspace, parts_.session.activePost(), periodId, courseId, cells);
 }
 
 void GradesFacade::submit(const std::string& periodId, const std::string& courseId) {

@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -127,6 +128,15 @@ std::string hexEncode(std::string_view bytes) {
     text += kHex[c & 15];
   }
   return text;
+}
+
+std::string nameBasedUuid(std::string_view key) {
+  std::string bytes = sha256(key).substr(0, 16);
+  bytes[6] = static_cast<char>((static_cast<uint8_t>(bytes[6]) & 0x0F) | 0x80);
+  bytes[8] = static_cast<char>((static_cast<uint8_t>(bytes[8]) & 0x3F) | 0x80);
+  const std::string hex = hexEncode(bytes);
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+         hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
 std::string pbkdf2Text(std::string_view secret, RandomSource& random, int iterations) {

@@ -25,6 +25,11 @@ std::string base64UrlEncode(std::string_view bytes);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 std::string hexEncode(std::string_view bytes);
 
+// A UUID named by `key`: the first 16 bytes of its SHA-256 with the version nibble 8 and the
+// RFC 4122 variant, as "xxxxxxxx-xxxx-8xxx-yxxx-xxxxxxxxxxxx". The same key always gives the
+// same id, so two devices making the same record offline make one.
+std::string nameBasedUuid(std::string_view key);
+
 // A secret (password, PIN) kept as "pbkdf2-sha256$<iterations>$<base64 salt>$<base64 key>":
 // PBKDF2-HMAC-SHA-256 over a fresh 16-byte salt, 32-byte key.
 std::string pbkdf2Text(std::string_view secret, RandomSource& random, int iterations);

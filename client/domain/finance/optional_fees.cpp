@@ -50,12 +50,7 @@ std::string optionalFeeAssignmentId(std::string_view schoolId, std::string_view 
                                     std::string_view feePlanId) {
   const Json key = Json::array({"vantrel-optional-fee", std::string(schoolId),
                                 std::string(enrollmentId), std::string(feePlanId)});
-  std::string bytes = sha256(key.dump(-1, ' ', false)).substr(0, 16);
-  bytes[6] = static_cast<char>((static_cast<uint8_t>(bytes[6]) & 0x0F) | 0x80);
-  bytes[8] = static_cast<char>((static_cast<uint8_t>(bytes[8]) & 0x3F) | 0x80);
-  const std::string hex = hexEncode(bytes);
-  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
-         hex.substr(16, 4) + "-" + hex.substr(20, 12);
+  return nameBasedUuid(key.dump(-1, ' ', false));
 }
 
 std::vector<OptionalFee> listOptionalFees(const ReadView& view, std::string_view yearId,

@@ -517,15 +517,13 @@ TEST(GradeSave, RefusesInTheOrderOfItsRules) {
     SeededRandomForTest random(1);
     EXPECT_EQ(outcome([&] {
                 planGradeEntriesSave(viewOf(c.extra), kSchool, c.periodId, c.courseId, cells,
-                                     c.acting, random);
+                                     c.acting);
               }),
               c.message)
         << c.name;
   }
   // An empty sheet writes nothing, even on a locked period.
-  SeededRandomForTest random(1);
-  EXPECT_TRUE(
-      planGradeEntriesSave(viewOf(), kSchool, "p-locked", "maths-A", {}, kTeacher, random).empty());
+  EXPECT_TRUE(planGradeEntriesSave(viewOf(), kSchool, "p-locked", "maths-A", {}, kTeacher).empty());
 }
 
 TEST(GradeSave, WritesEveryCellAsLoadedOrTypedInOneBatch) {
@@ -537,10 +535,9 @@ TEST(GradeSave, WritesEveryCellAsLoadedOrTypedInOneBatch) {
   exempt.enrollmentId = "";
   exempt.note = "  certificat médical ";
   cells.push_back(exempt);
-  SeededRandomForTest random(3);
   const std::vector<RecordChange> changes =
       planGradeEntriesSave(viewOf({make("evaluation", "e2", evaluation("p1", "draft"))}), kSchool,
-                           "p1", "maths-A", cells, kTeacher, random);
+                           "p1", "maths-A", cells, kTeacher);
   std::string written;
   for (const RecordChange& change : changes) {
     Json data = change.data;
@@ -649,7 +646,7 @@ TEST(GradesThroughTheStore, TheSheetsCellsSaveBackAndARefusedSaveWritesNothing) 
   ASSERT_EQ(cells.size(), 2u);
   cells[0].entryStatus = "absent";
   cells[1].entryStatus = "exempt";
-  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", cells, office.random);
+  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", cells);
   office.store.flushPending();
   const GradeWorkspace marked = sheet();
   ASSERT_EQ(marked.evaluations.size(), 1u);
@@ -661,7 +658,7 @@ TEST(GradesThroughTheStore, TheSheetsCellsSaveBackAndARefusedSaveWritesNothing) 
   std::vector<GradeCellInput> again = cellsOf(marked);
   again[0].entryStatus = "scored";
   again[0].score = 9.5;
-  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", again, office.random);
+  saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", again);
 
   // A refused save writes nothing: the entries stay as they were.
   const auto stored = [&] {
@@ -678,8 +675,7 @@ TEST(GradesThroughTheStore, TheSheetsCellsSaveBackAndARefusedSaveWritesNothing) 
   std::vector<GradeCellInput> twice = cellsOf(sheet());
   twice[1].entryStatus = "absent";
   twice.push_back(twice[0]);
-  EXPECT_THROW(saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", twice, office.random),
-               UserError);
+  EXPECT_THROW(saveRemoteGradeEntries(office.store, acting, "p1", "maths-A", twice), UserError);
   EXPECT_EQ(stored(), before);
 }
 

@@ -14,6 +14,7 @@
 #include "pedagogy/result_rules.h"
 #include "records/accessors.h"
 #include "students/student_records.h"
+#include "support/crypto.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "teaching/teaching_records.h"
@@ -69,11 +70,17 @@ std::vector<std::string> validateGradeEntry(std::string_view entryStatus,
   return messages;
 }
 
+std::string gradeEntryId(std::string_view schoolId, std::string_view evaluationId,
+                         std::string_view studentId) {
+  return nameBasedUuid(Json::array({"vantrel-grade-entry", std::string(schoolId),
+                                    std::string(evaluationId), std::string(studentId)})
+                           .dump(-1, ' ', false));
+}
+
 std::vector<RecordChange> planGradeEntriesSave(const ReadView& view, std::string_view schoolId,
                                                std::string_view periodId, std::string_view courseId,
                                                const std::vector<GradeCellInput>& cells,
-                                               const std::optional<ActivePostContext>& acting,
-                                               RandomSource& random) {
+                                               const std::optional<ActivePostContext>& acting) {
   requirePermission(acting, kGradesWrite);
   if (cells.empty()) return {};
 
@@ -152,7 +159,10 @@ std::vector<RecordChange> planGradeEntriesSave(const ReadView& view, std::string
   changes.reserve(checked.size());
   for (const Checked& item : checked) {
     const GradeCellInput& cell = *item.cell;
-    const std::string id = trimmed(cell.id).empty() ? newUuid(random) : trimmed(cell.id);
+    const std::string id =
+        trimmed(cell.id).empty()
+            ? gradeEntryId(schoolId, trimmed(cell.evaluationId), trimmed(cell.studentId))
+            : trimmed(cell.id);
     const std::string status = trimmed(cell.entryStatus);
     const std::string note = trimmed(cell.note);
     Json data = storedTeachingData(item.stored);
@@ -171,10 +181,10 @@ std::vector<RecordChange> planGradeEntriesSave(const ReadView& view, std::string
 
 void saveRemoteGradeEntries(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
                             std::string_view periodId, std::string_view courseId,
-                            const std::vector<GradeCellInput>& cells, RandomSource& random) {
+                            const std::vector<GradeCellInput>& cells) {
   const std::string schoolId = teachingSchoolId(store);
   const std::vector<RecordChange> changes =
-      planGradeEntriesSave(store.readView(), schoolId, periodId, courseId, cells, acting, random);
+      planGradeEntriesSave(store.readView(), schoolId, periodId, courseId, cells, acting);
   if (!changes.empty()) store.mutate(changes, "grades");
 }
 

@@ -13,7 +13,6 @@
 
 #include "access/effective_permissions.h"
 #include "records/read_view.h"
-#include "support/random.h"
 #include "sync/workspace_store.h"
 
 namespace vantrel {
@@ -61,20 +60,27 @@ struct GradeCellInput {
 //    made one since: "Une note a été modifiée sur un autre appareil. Rechargez la page.";
 //  - the first message of validateGradeEntry with the evaluation's scale (the section's
 //    default scale when it has none).
-// Each cell's upsert: the cell's entry id, else a new UUID; the stored data kept and
+// Each cell's upsert: the cell's entry id, else gradeEntryId of its school, evaluation and
+// pupil; the stored data kept and
 // overwritten by `id`, `schoolId`, `evaluationId`, `studentId`, `enrollmentId` (the active
 // enrollment), `score` (null unless "scored"), `entryStatus` and `note` (trimmed, null when
 // empty).
+// The id of a pupil's first mark for an evaluation, derived from the school, the evaluation and
+// the pupil (a SHA-256 name-based UUID): two posts typing the same empty cell while cut off
+// write the same record, so the service acknowledges the same mark or reports a conflict
+// instead of keeping two marks for one cell.
+std::string gradeEntryId(std::string_view schoolId, std::string_view evaluationId,
+                         std::string_view studentId);
+
 std::vector<RecordChange> planGradeEntriesSave(const ReadView& view, std::string_view schoolId,
                                                std::string_view periodId, std::string_view courseId,
                                                const std::vector<GradeCellInput>& cells,
-                                               const std::optional<ActivePostContext>& acting,
-                                               RandomSource& random);
+                                               const std::optional<ActivePostContext>& acting);
 
 // Plans against the store's view (the open school) and writes the batch, scope "grades";
 // nothing for an empty list.
 void saveRemoteGradeEntries(WorkspaceStore& store, const std::optional<ActivePostContext>& acting,
                             std::string_view periodId, std::string_view courseId,
-                            const std::vector<GradeCellInput>& cells, RandomSource& random);
+                            const std::vector<GradeCellInput>& cells);
 
 }  // namespace vantrel

@@ -142,8 +142,7 @@ TEST(GradeReview, ACourseSentToControlLockedThenUnlockedWithAReason) {
   // Marks can no longer change, not even one entered again with its version.
   const GradeCellInput cell{"g1", "e1", "s1", "en1", "scored", 14, "", 1};
   EXPECT_EQ(raised([&] {
-              planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection,
-                                   random);
+              planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection);
             }),
             "Cette saisie est verrouillée.");
   const std::optional<PeriodLock> lock = activeCourseLock(viewOf(records), "p1", "maths-A");
@@ -162,8 +161,7 @@ TEST(GradeReview, ACourseSentToControlLockedThenUnlockedWithAReason) {
             "Direction] e2:open[submitted/-/Saisie 6e A,locked/-/Direction,unlocked/Erreur de "
             "saisie/Direction] lock:lifted(Erreur de saisie)");
   EXPECT_EQ(
-      planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection, random)
-          .size(),
+      planGradeEntriesSave(viewOf(records), kSchool, "p1", "maths-A", {cell}, kDirection).size(),
       1u);
 }
 

@@ -14,6 +14,7 @@
 #include "pedagogy/evaluation_records.h"
 #include "pedagogy/grade_entries.h"
 #include "pedagogy/grade_sheet.h"
+#include "support/user_error.h"
 #include "testing/device_for_test.h"
 
 namespace vantrel {
@@ -54,7 +55,7 @@ struct Device : DeviceForTest {
     return cells;
   }
   void save(const std::vector<GradeCellInput>& cells) {
-    saveRemoteGradeEntries(store, session.activePost(), "t1", "maths", cells, random);
+    saveRemoteGradeEntries(store, session.activePost(), "t1", "maths", cells);
   }
   // Every stored mark: "<evaluation>/<pupil>=<score>; " in record order of evaluations.
   std::string marks(const std::string& schoolId) const {
@@ -75,7 +76,7 @@ struct Device : DeviceForTest {
   }
 };
 
-TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameMarkRetypedIsAConflict) {
+TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameCellTypedTwiceIsAConflict) {
   LoopbackServiceForTest service;
   const std::string password = "motdepasse-sûr";
   Device office(service.baseUrl(), "office");
@@ -135,6 +136,7 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameMarkRetypedIsAConfl
   };
   const std::string first = evaluation("d1", "Devoir 1", 1);
   const std::string other = evaluation("d2", "Devoir 2", 2);
+  const std::string third = evaluation("d3", "Devoir 3", 3);
   office.store.flushPending();
 
   Device desk(service.baseUrl(), "desk");
@@ -143,7 +145,7 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameMarkRetypedIsAConfl
   desk.posts.refreshPostChoices();
   desk.posts.selectPostRole("direction", direction, "2580");
   desk.store.flushPending();
-  ASSERT_EQ(desk.sheet(schoolId).evaluations.size(), 2u);
+  ASSERT_EQ(desk.sheet(schoolId).evaluations.size(), 3u);
 
   // Cut off, the office marks the first evaluation and the desk the second.
   office.transport.offline = true;
@@ -155,8 +157,8 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameMarkRetypedIsAConfl
   office.store.flushPending();
   desk.store.flushPending();
   office.store.flushPending();
-  const std::string merged =
-      first + "/s1=12; " + other + "/s1=9.5; " + first + "/s2=14; " + other + "/s2=16; ";
+  const std::string merged = first + "/s1=12; " + other + "/s1=9.5; " + third + "/s1=missing; " +
+                             first + "/s2=14; " + other + "/s2=16; " + third + "/s2=missing; ";
   for (Device* device : {&office, &desk}) {
     EXPECT_EQ(device->marks(schoolId), merged);
     EXPECT_EQ(device->store.counters().conflicts, 0);
@@ -193,6 +195,35 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameMarkRetypedIsAConfl
   desk.store.flushPending();
   EXPECT_EQ(desk.marks(schoolId), office.marks(schoolId));
   EXPECT_EQ(desk.data(std::string(kGradeEntryRecord), entryId)["score"], 13);
+
+  // Cut off once more, both type the third evaluation, never marked before: Aïcha gets 15 at
+  // the office and 8 at the desk, Koffi 10 on both. Both posts make the same entries, so
+  // Koffi's identical mark is one record and Aïcha's two marks a conflict, not two entries.
+  office.transport.offline = true;
+  desk.transport.offline = true;
+  const std::vector<GradeCellInput> newAtOffice = office.typed(schoolId, third, {15, 10});
+  const std::vector<GradeCellInput> newAtDesk = desk.typed(schoolId, third, {8, 10});
+  ASSERT_TRUE(newAtOffice[0].id.empty());
+  office.save(newAtOffice);
+  desk.save(newAtDesk);
+  office.transport.offline = false;
+  desk.transport.offline = false;
+  office.store.flushPending();
+  // The desk's flush stops on the conflict it meets, as a flush does until someone chooses.
+  EXPECT_THROW(desk.store.flushPending(), UserError);
+  office.store.flushPending();
+
+  ASSERT_EQ(desk.store.conflicts().size(), 1u);
+  const Conflict firstMark = desk.store.conflicts()[0];
+  EXPECT_EQ(firstMark.entityId, gradeEntryId(schoolId, third, "s1"));
+  EXPECT_EQ(firstMark.localPayload["score"], 8);
+  EXPECT_EQ(firstMark.serverPayload["score"], 15);
+  size_t thirdEntries = 0;
+  for (const RecordPtr& record : office.store.records(kGradeEntryRecord)) {
+    if (readGradeEntry(*record).evaluationId == third) ++thirdEntries;
+  }
+  EXPECT_EQ(thirdEntries, 2u);
+  EXPECT_NE(office.marks(schoolId).find(third + "/s2=10; "), std::string::npos);
 }
 
 }  // namespace grades_two_devices_test
