@@ -8,6 +8,7 @@
 #include "grading/evaluation_types.h"
 #include "grading/period_locks.h"
 #include "pedagogy/evaluation_records.h"
+#include "pedagogy/pedagogy_refusals.h"
 #include "pedagogy/result_rules.h"
 #include "records/accessors.h"
 #include "students/student_records.h"
@@ -20,10 +21,6 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
-  throw UserError(std::string(message), std::string(code));
-}
-
 bool isIsoDateShape(std::string_view text) {
   if (text.size() != 10) return false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -31,13 +28,6 @@ bool isIsoDateShape(std::string_view text) {
     if (hyphen ? text[i] != '-' : !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   }
   return true;
-}
-
-RecordPtr schoolRecord(const ReadView& view, std::string_view type, std::string_view schoolId,
-                       std::string_view id) {
-  if (trimmed(id).empty()) return nullptr;
-  RecordPtr record = view.record(type, trimmed(id));
-  return record && inSchool(*record, schoolId) ? record : nullptr;
 }
 
 // The class of a course, read with its defaults; an empty class when the record is missing.

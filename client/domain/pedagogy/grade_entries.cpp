@@ -11,6 +11,7 @@
 #include "grading/period_locks.h"
 #include "pedagogy/evaluation_forms.h"
 #include "pedagogy/evaluation_records.h"
+#include "pedagogy/pedagogy_refusals.h"
 #include "pedagogy/result_rules.h"
 #include "records/accessors.h"
 #include "students/student_records.h"
@@ -23,20 +24,9 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
-  throw UserError(std::string(message), std::string(code));
-}
-
 bool knownEntryStatus(std::string_view status) {
   return status == kEntryMissing || status == kEntryScored || status == kEntryAbsent ||
          status == kEntryExempt;
-}
-
-RecordPtr schoolRecord(const ReadView& view, std::string_view type, std::string_view schoolId,
-                       std::string_view id) {
-  if (trimmed(id).empty()) return nullptr;
-  RecordPtr record = view.record(type, trimmed(id));
-  return record && inSchool(*record, schoolId) ? record : nullptr;
 }
 
 // The first entry of the view for a pupil and evaluation, if any.

@@ -7,6 +7,7 @@
 #include "access/roles.h"
 #include "classes/record_writes.h"
 #include "grading/stored_values.h"
+#include "pedagogy/pedagogy_refusals.h"
 #include "posts/post_summary.h"
 #include "records/accessors.h"
 #include "students/student_records.h"
@@ -16,10 +17,6 @@
 
 namespace vantrel {
 namespace {
-
-[[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
-  throw UserError(std::string(message), std::string(code));
-}
 
 // What every review change of an evaluation writes besides its status.
 struct ReviewStep {
