@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "records/read_view.h"
@@ -125,20 +126,76 @@ enum class EvaluationStatusPlace { kReview, kCourse };
 // status as stored.
 std::string evaluationStatusLabel(std::string_view status, EvaluationStatusPlace place);
 
+// One evaluation's grade entries in record order. The list is shared between the indexes of
+// successive views, so bringing the index up to date after a save copies only the lists of
+// the evaluations the save touched. Reads as the list itself.
+class EvaluationEntries {
+ public:
+  using List = std::vector<GradeEntryRecord>;
+
+  EvaluationEntries() = default;
+  explicit EvaluationEntries(std::shared_ptr<const List> list) : list_(std::move(list)) {}
+
+  const List& list() const { return list_ ? *list_ : kNone; }
+  operator const List&() const { return list(); }  // NOLINT(google-explicit-constructor)
+  List::const_iterator begin() const { return list().begin(); }
+  List::const_iterator end() const { return list().end(); }
+  size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+
+ private:
+  static const List kNone;
+  std::shared_ptr<const List> list_;
+};
+
+// The grade entries a view shows, by evaluation id. Read whole once (~430 000 entries on a
+// large school), then brought up to date from the records each change wrote: a sheet shown
+// after a save reads the saved entries, not the school's.
+class EntriesByEvaluation {
+ public:
+  using Map = std::unordered_map<std::string, EvaluationEntries>;
+  using const_iterator = Map::const_iterator;
+
+  const_iterator find(const std::string& evaluationId) const {
+    return byEvaluation_.find(evaluationId);
+  }
+  const_iterator begin() const { return byEvaluation_.begin(); }
+  const_iterator end() const { return byEvaluation_.end(); }
+  size_t size() const { return byEvaluation_.size(); }
+  // The entries of one evaluation; empty when it has none.
+  const EvaluationEntries::List& of(const std::string& evaluationId) const;
+
+  // The index of every entry `view` shows, and the index brought from `this` to `view` (null
+  // when only a new build can tell).
+  static EntriesByEvaluation build(const ReadView& view);
+  std::shared_ptr<const EntriesByEvaluation> updatedTo(const ReadView& view) const;
+
+ private:
+  class Update;
+
+  Map byEvaluation_;
+  RecordSet source_;       // the records indexed, for the next update's diff
+  ViewSnapshot snapshot_;  // what the view showed of the entries: scope, refused creations
+  // Whether every entry's id is its record's id, so that an entry is found again by the
+  // record that wrote it; a school where some differ is read whole at each change.
+  bool idsFollowRecords_ = true;
+};
+
 // The view's grade entries by evaluation id, in record order; kept while the entries stay
-// the same.
-using EntriesByEvaluation = std::unordered_map<std::string, std::vector<GradeEntryRecord>>;
+// the same and brought up to date when they change.
 std::shared_ptr<const EntriesByEvaluation> entriesByEvaluation(const ReadView& view);
 
 // The non-archived evaluations of a course in a period (of the year too, when one is given),
-// in record order.
+// in record order. The evaluations are read once per change of them, grouped by period and
+// course.
 std::vector<EvaluationRecord> periodCourseEvaluations(const ReadView& view,
                                                       std::string_view periodId,
                                                       std::string_view courseId,
                                                       std::string_view yearId = {});
 
 // The active enrollments of a class in a year, in record order: the pupils an evaluation of
-// the class expects a mark from.
+// the class expects a mark from. The year's enrollments are read once per change of them,
+// grouped by class.
 std::vector<EnrollmentRecord> activeClassEnrollments(const ReadView& view, std::string_view yearId,
                                                      std::string_view classId);
 

@@ -205,15 +205,13 @@ GradeWorkspace getRemoteGradeWorkspace(const ReadView& view, std::string_view sc
   // The entries of the shown evaluations; for a pupil with two entries of one evaluation the
   // later one in record order stands, as in the averages.
   const std::shared_ptr<const EntriesByEvaluation> entries = entriesByEvaluation(view);
-  static const std::vector<GradeEntryRecord> kNoEntries;
   std::vector<ResultEvaluation> resultEvaluations;
   std::vector<ResultEntry> resultEntries;
   std::vector<std::string> studentIds;
   for (const Pupil& pupil : pupils) studentIds.push_back(pupil.enrollment.studentId);
   std::vector<std::unordered_map<std::string_view, const GradeEntryRecord*>> cellEntries;
   for (GradeSheetEvaluation& column : sheet.evaluations) {
-    const auto found = entries->find(column.id);
-    const std::vector<GradeEntryRecord>& own = found == entries->end() ? kNoEntries : found->second;
+    const std::vector<GradeEntryRecord>& own = entries->of(column.id);
     const MarkCounts counts = markCounts(own, active);
     column.enteredCount = counts.entered;
     column.missingCount = counts.missing;
