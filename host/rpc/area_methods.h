@@ -40,7 +40,12 @@ void addAttendanceMethods(RpcBinder& binder, Application& app);
 // grades.*, evaluations.*
 void addGradesMethods(RpcBinder& binder, Application& app);
 
-// Encoding helpers of the protocols.
+// Decoding and encoding helpers of the protocols.
+// A text parameter that may be missing or null: "" then.
+inline std::string optionalText(const Json& json, const char* name) {
+  if (!json.contains(name) || json[name].is_null()) return "";
+  return textParam(json, name);
+}
 inline Json optionalJson(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
@@ -49,6 +54,13 @@ template <typename Item>
 Json listJson(const std::vector<Item>& items) {
   Json list = Json::array();
   for (const Item& item : items) list.push_back(toJson(item));
+  return list;
+}
+// Each item through `encode`.
+template <typename Item, typename Encode>
+Json listOf(const std::vector<Item>& items, Encode encode) {
+  Json list = Json::array();
+  for (const Item& item : items) list.push_back(encode(item));
   return list;
 }
 

@@ -7,20 +7,8 @@
 namespace vantrel {
 namespace {
 
-std::string optionalText(const Json& json, const char* name) {
-  if (!json.contains(name) || json[name].is_null()) return "";
-  return textParam(json, name);
-}
-
 Json textOrNull(const std::string& text) {
   return text.empty() ? Json(nullptr) : Json(text);
-}
-
-template <typename Item, typename Encode>
-Json listOf(const std::vector<Item>& items, Encode encode) {
-  Json list = Json::array();
-  for (const Item& item : items) list.push_back(encode(item));
-  return list;
 }
 
 Json choiceJson(const SchoolLifeChoice& choice) {

@@ -10,11 +10,6 @@ namespace vantrel {
 namespace {
 
 // A text parameter that may be absent or null.
-std::string optionalText(const Json& json, const char* name) {
-  if (!json.contains(name) || json[name].is_null()) return "";
-  return textParam(json, name);
-}
-
 }  // namespace
 
 void fromJson(const Json& json, ClassFormDataParams& params) {

@@ -11,11 +11,6 @@ namespace vantrel {
 namespace {
 
 // A text parameter that may be absent or null.
-std::string optionalText(const Json& json, const char* name) {
-  if (!json.contains(name) || json[name].is_null()) return "";
-  return textParam(json, name);
-}
-
 int64_t optionalInteger(const Json& json, const char* name, int64_t fallback) {
   if (!json.contains(name) || json[name].is_null()) return fallback;
   return integerParam(json, name);

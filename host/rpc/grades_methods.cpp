@@ -12,11 +12,6 @@
 namespace vantrel {
 namespace {
 
-std::string optionalText(const Json& json, const char* name) {
-  if (!json.contains(name) || json[name].is_null()) return "";
-  return textParam(json, name);
-}
-
 // A number field of a form or a cell: the number sent, or the typed text read as one; NaN for
 // a missing or null field and for a text that is not a number, which the checks then word.
 double typedNumber(const Json& json, const char* name) {
@@ -40,13 +35,6 @@ Json optionJson(const PedagogyOption& option) {
   Json json = {{"id", option.id}, {"label", option.label}};
   if (!option.meta.empty()) json["meta"] = option.meta;
   return json;
-}
-
-template <typename Item, typename Encode>
-Json listOf(const std::vector<Item>& items, Encode encode) {
-  Json list = Json::array();
-  for (const Item& item : items) list.push_back(encode(item));
-  return list;
 }
 
 Json evaluationJson(const GradeSheetEvaluation& evaluation) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "access/guards.h"
+#include "attendance/school_life_refusals.h"
 #include "classes/class_records.h"
 #include "classes/record_writes.h"
 #include "students/student_records.h"
@@ -15,10 +16,6 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
-  throw UserError(std::string(message), std::string(code));
-}
-
 bool wholeMinutesOfADay(double minutes) {
   return std::isfinite(minutes) && std::floor(minutes) == minutes && minutes >= 1 &&
          minutes <= 1440;
@@ -26,11 +23,11 @@ bool wholeMinutesOfADay(double minutes) {
 
 template <typename Test>
 void refuseAny(const std::vector<AttendanceRowInput>& rows, Test test, std::string_view message) {
-  if (std::any_of(rows.begin(), rows.end(), test)) refuse(message);
+  if (std::any_of(rows.begin(), rows.end(), test)) refuseSchoolLife(message);
 }
 
 void checkRows(std::string_view date, const std::vector<AttendanceRowInput>& rows) {
-  if (!isIsoDate(date)) refuse(kInvalidAttendanceDate);
+  if (!isIsoDate(date)) refuseSchoolLife(kInvalidAttendanceDate);
   refuseAny(
       rows, [](const AttendanceRowInput& row) { return !isAttendanceKind(row.kind); },
       kInvalidAttendanceKind);
@@ -61,17 +58,17 @@ EnrollmentRecord enrollmentOf(const ReadView& view, std::string_view schoolId,
                               std::string_view yearId, const AttendanceRowInput& row,
                               const std::optional<ActivePostContext>& acting) {
   const RecordPtr record = view.record(kEnrollmentRecord, trimmed(row.enrollmentId));
-  if (!record || !inSchool(*record, schoolId)) refuse(kEnrollmentNotFound, "not_found");
+  if (!record || !inSchool(*record, schoolId)) refuseSchoolLife(kEnrollmentNotFound, "not_found");
   EnrollmentRecord enrollment = readEnrollment(*record);
   if (enrollment.schoolYearId != yearId || enrollment.status != "active") {
-    refuse(kEnrollmentNotFound, "not_found");
+    refuseSchoolLife(kEnrollmentNotFound, "not_found");
   }
   if (acting && acting->sectionIds) {
     const RecordPtr klass = view.record(kClassRecord, enrollment.classId);
     const std::string section = klass ? readClass(*klass).gradingProfileId : "";
     const std::vector<std::string>& sections = *acting->sectionIds;
     if (std::find(sections.begin(), sections.end(), section) == sections.end()) {
-      refuse(kOutsideSections, "outside_scope");
+      refuseSchoolLife(kOutsideSections, "outside_scope");
     }
   }
   return enrollment;

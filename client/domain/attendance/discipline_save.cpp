@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "access/guards.h"
+#include "attendance/school_life_refusals.h"
 #include "classes/class_records.h"
 #include "classes/record_writes.h"
 #include "support/calendar_date.h"
@@ -12,23 +13,20 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void refuse(std::string_view message, std::string_view code = "invalid") {
-  throw UserError(std::string(message), std::string(code));
-}
-
 void checkForm(const DisciplineEventInput& input) {
-  if (!isIsoDate(trimmed(input.occurredOn))) refuse("La date du manquement est invalide.");
-  if (!isSeverity(input.severity)) refuse("La gravité du manquement est invalide.");
+  if (!isIsoDate(trimmed(input.occurredOn)))
+    refuseSchoolLife("La date du manquement est invalide.");
+  if (!isSeverity(input.severity)) refuseSchoolLife("La gravité du manquement est invalide.");
   const std::string description = trimmed(input.description);
-  if (description.empty()) refuse("La description du manquement est obligatoire.");
+  if (description.empty()) refuseSchoolLife("La description du manquement est obligatoire.");
   if (characterCount(description) > 2000) {
-    refuse("La description du manquement ne peut pas dépasser 2000 caractères.");
+    refuseSchoolLife("La description du manquement ne peut pas dépasser 2000 caractères.");
   }
   if (characterCount(trimmed(input.kind)) > 100) {
-    refuse("Le type de manquement ne peut pas dépasser 100 caractères.");
+    refuseSchoolLife("Le type de manquement ne peut pas dépasser 100 caractères.");
   }
   if (characterCount(trimmed(input.resolution)) > 2000) {
-    refuse("La résolution ne peut pas dépasser 2000 caractères.");
+    refuseSchoolLife("La résolution ne peut pas dépasser 2000 caractères.");
   }
 }
 
@@ -41,21 +39,22 @@ DisciplineChange planDisciplineEventSave(const ReadView& view, std::string_view 
   requirePermission(acting, kDisciplineWrite);
   checkForm(input);
   const std::string studentId = trimmed(input.studentId);
-  if (studentId.empty()) refuse("Sélectionnez un élève.");
+  if (studentId.empty()) refuseSchoolLife("Sélectionnez un élève.");
   const SchoolLifeSelection selection = schoolLifeSelection(view, schoolId, yearId, "", acting);
   const auto pupil = std::find_if(
       selection.pupils.begin(), selection.pupils.end(),
       [&studentId](const SchoolLifePupil& candidate) { return candidate.id == studentId; });
-  if (pupil == selection.pupils.end()) refuse("Élève introuvable.", "not_found");
+  if (pupil == selection.pupils.end()) refuseSchoolLife("Élève introuvable.", "not_found");
 
   DisciplineChange planned;
   Json data = Json::object();
   if (const std::string id = trimmed(input.id); !id.empty()) {
     const RecordPtr record = view.record(kDisciplineEventRecord, id);
-    if (!record || !inSchool(*record, schoolId)) refuse("Manquement introuvable.", "not_found");
+    if (!record || !inSchool(*record, schoolId))
+      refuseSchoolLife("Manquement introuvable.", "not_found");
     const DisciplineEventRecord stored = readDisciplineEvent(*record);
     if (stored.archived || stored.schoolYearId != yearId) {
-      refuse("Manquement introuvable.", "not_found");
+      refuseSchoolLife("Manquement introuvable.", "not_found");
     }
     planned.id = id;
     data = storedDataOf(record);
