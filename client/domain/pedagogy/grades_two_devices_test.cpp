@@ -54,8 +54,11 @@ struct Device : DeviceForTest {
     }
     return cells;
   }
+  // Saves, then waits for the flush the save starts, so that the test alone chooses when and
+  // in which order the devices send once they are back online.
   void save(const std::vector<GradeCellInput>& cells) {
     saveRemoteGradeEntries(store, session.activePost(), "t1", "maths", cells);
+    store.waitForBackgroundSync();
   }
   // Every stored mark: "<evaluation>/<pupil>=<score>; " in record order of evaluations.
   std::string marks(const std::string& schoolId) const {
@@ -179,7 +182,8 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameCellTypedTwiceIsACo
   office.transport.offline = false;
   desk.transport.offline = false;
   office.store.flushPending();
-  desk.store.flushPending();
+  // The desk's flush stops on the conflict it meets, as a flush does until someone chooses.
+  EXPECT_THROW(desk.store.flushPending(), UserError);
 
   EXPECT_EQ(office.store.counters().conflicts, 0);
   ASSERT_EQ(desk.store.conflicts().size(), 1u);
@@ -209,7 +213,6 @@ TEST(GradesOnTwoDevices, MarksOfTwoEvaluationsMergeAndTheSameCellTypedTwiceIsACo
   office.transport.offline = false;
   desk.transport.offline = false;
   office.store.flushPending();
-  // The desk's flush stops on the conflict it meets, as a flush does until someone chooses.
   EXPECT_THROW(desk.store.flushPending(), UserError);
   office.store.flushPending();
 
